@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs every Debian package that building, running and testing Murivo needs.
+# Packages already present are skipped; run as root or with sudo available.
+set -eu
+
+PACKAGES="
+cmake g++ make pkg-config
+qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev
+libgtest-dev googletest
+fonts-nanum
+xvfb tint2 trayer x11-utils xdotool imagemagick
+dbus dbus-x11 python3 python3-gi python3-dbus gsettings-desktop-schemas
+feh hyperfine
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+// Where murivo.ini lives: the file named with --config; else murivo.ini beside the executable when
+// it exists (portable use); else $XDG_CONFIG_HOME/murivo/murivo.ini (~/.config/murivo/ by default).
+namespace murivo {
+
+void SetIniPathOverride(const std::filesystem::path& file);
+std::filesystem::path ResolveIniPath();
+// Full path of the running executable; empty when it cannot be found.
+std::filesystem::path ExecutablePath();
+// The per-user configuration folder ($XDG_CONFIG_HOME or ~/.config; the roaming folder on Windows).
+std::filesystem::path UserConfigHome();
+// The per-user data folder ($XDG_DATA_HOME or ~/.local/share).
+std::filesystem::path UserDataHome();
+
+} // namespace murivo

@@ -1,0 +1,16 @@
+#include "settings/PlatformSettings.h"
+
+#include "settings/ProfileFile.h"
+
+PlatformSettings PlatformSettings::Load(const std::filesystem::path& iniFile) {
+    PlatformSettings settings;
+    auto profile = OpenProfileFile(iniFile);
+    settings.wallpaper = profile->GetString("Platform", "Wallpaper", settings.wallpaper);
+    if (settings.wallpaper.empty())
+        settings.wallpaper = "auto";
+    settings.wallpaperCommand = profile->GetString("Platform", "WallpaperCommand", "");
+    settings.homePage = profile->GetString("Platform", "HomePage", settings.homePage);
+    if (settings.homePage.empty())
+        settings.homePage = kDefaultHomePage;
+    return settings;
+}
