@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+
+#include "rotation/WallPaper.h"
+#include "settings/DataStore.h"
+
+class ITimerService;
+class CWallNaviDlg;
+
+// The hidden main frame: owns the wallpaper list, the settings, the rotation timer, the tray icon
+// and the navigation dialog. It never shows a window of its own.
+class CMainFrame : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::uintptr_t ROTATION_TIMER_ID = 100;
+
+    // Null timer: Qt timers precise enough for a 24-hour period.
+    explicit CMainFrame(ITimerService* timer = nullptr);
+    ~CMainFrame() override;
+
+    int OnCreate();
+    void OnTimer(std::uintptr_t id);
+    void OnDestroy();
+
+    void StartRotationTimer(int intervalType);
+    void StopRotationTimer();
+    bool RestartRotation();
+    bool RunSettingsDialog();
+
+    // Ends the program the way the exit command does: tear-down runs from the event loop.
+    void PostClose();
+
+    // Milliseconds of a repeating interval type; 0 for type 10 and for unknown types.
+    static std::uint32_t RotationPeriodMs(int intervalType);
+
+    CWallPaper m_wallPaper;
+    std::uintptr_t m_nTimerId = 0;
+    CDataStore m_dataStore;
+    CWallNaviDlg* m_pNaviDlg = nullptr;
+
+Q_SIGNALS:
+    // Emitted once tear-down has run; the application quits its event loop on it.
+    void frameDestroyed();
+
+private:
+    // OnCreate's last step: load the tray image and add the icon (MainFrameTray.cpp).
+    void PutTrayIconInPlace();
+    // OnDestroy's last step (MainFrameTray.cpp).
+    void DestroyTrayIconImage();
+    void FeedStoredFolders();
+
+    std::unique_ptr<ITimerService> m_ownTimer;
+    ITimerService* m_timer = nullptr;
+    bool m_bDestroyed = false;
+};

@@ -1,0 +1,6 @@
+#include "app/MainFrame.h"
+
+bool CMainFrame::RunSettingsDialog() {
+    StopRotationTimer();
+    return false;
+}
