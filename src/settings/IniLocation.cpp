@@ -29,7 +29,9 @@ std::filesystem::path HomeSubfolder(const char* relative) {
 }
 } // namespace
 
-void SetIniPathOverride(const std::filesystem::path& file) { Override() = file; }
+void SetIniPathOverride(const std::filesystem::path& file) {
+    Override() = file;
+}
 
 std::filesystem::path ExecutablePath() {
 #ifdef _WIN32

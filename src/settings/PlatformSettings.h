@@ -8,8 +8,8 @@
 struct PlatformSettings {
     static constexpr const char* kDefaultHomePage = "http://murivo.example.com";
 
-    std::string wallpaper = "auto";  // key "Wallpaper"
-    std::string wallpaperCommand;    // key "WallpaperCommand"
+    std::string wallpaper = "auto";          // key "Wallpaper"
+    std::string wallpaperCommand;            // key "WallpaperCommand"
     std::string homePage = kDefaultHomePage; // key "HomePage"
 
     static PlatformSettings Load(const std::filesystem::path& iniFile);

@@ -1,0 +1,85 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+
+namespace {
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+} // namespace
+
+CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
+    CCommandLineInfo info;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
+        if (dashes == 0 || argument.size() == dashes) {
+            info.m_strError = "unexpected argument: " + argument;
+            return info;
+        }
+        std::string name = argument.substr(dashes);
+        std::string value;
+        bool hasValue = false;
+        if (size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        name = Lower(name);
+        if (name == "config") {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    info.m_strError = "option --config needs a file";
+                    return info;
+                }
+                value = arguments[++i];
+            }
+            info.m_bHasConfig = true;
+            info.m_strConfigFile = value;
+            continue;
+        }
+        if (hasValue) {
+            info.m_strError = "option --" + name + " takes no value";
+            return info;
+        }
+        if (name == "register" || name == "regserver")
+            info.m_nShellCommand = CCommandLineInfo::ShellCommand::AppRegister;
+        else if (name == "unregister" || name == "unregserver")
+            info.m_nShellCommand = CCommandLineInfo::ShellCommand::AppUnregister;
+        else if (name == "embedding")
+            info.m_bRunEmbedded = true;
+        else if (name == "automation")
+            info.m_bRunAutomated = true;
+        else if (name == "list")
+            info.m_bList = true;
+        else if (name == "help" || name == "h")
+            info.m_bHelp = true;
+        else if (name == "version")
+            info.m_bVersion = true;
+        else {
+            info.m_strError = "unknown option: " + argument;
+            return info;
+        }
+    }
+    return info;
+}
+
+std::string UsageText() {
+    return "Usage: murivo [options]\n"
+           "Changes the desktop wallpaper from picture folders at an interval.\n"
+           "\n"
+           "  --config FILE    use FILE as the settings file (murivo.ini)\n"
+           "  --list           print the rotation list, one full path per line, and exit\n"
+           "  --register       add Murivo's desktop entry to the application menu and exit\n"
+           "  --unregister     remove that desktop entry and exit\n"
+           "  --embedding, --automation\n"
+           "                   run without a tray icon and without changing the wallpaper\n"
+           "  --help           show this text and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "Options take one or two dashes and ignore letter case; --regserver and\n"
+           "--unregserver are the same as --register and --unregister.\n";
+}

@@ -1,0 +1,126 @@
+#include "app/MainFrame.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include "app/QtTimerService.h"
+
+CMainFrame::CMainFrame(ITimerService* timer) {
+    if (timer == nullptr) {
+        m_ownTimer = std::make_unique<QtTimerService>();
+        timer = m_ownTimer.get();
+    }
+    m_timer = timer;
+    m_timer->SetTickHandler([this](std::uintptr_t id) { OnTimer(id); });
+}
+
+CMainFrame::~CMainFrame() {
+    m_timer->SetTickHandler({});
+}
+
+std::uint32_t CMainFrame::RotationPeriodMs(int intervalType) {
+    static constexpr std::uint32_t periods[] = {10'000,
+                                                30'000,
+                                                60'000,
+                                                600'000,
+                                                1'200'000,
+                                                1'800'000,
+                                                3'600'000,
+                                                21'600'000,
+                                                43'200'000,
+                                                86'400'000,
+                                                0 /* type 10: once */,
+                                                1'000};
+    auto index = static_cast<unsigned int>(intervalType); // negative types fall out of range
+    return index < std::size(periods) ? periods[index] : 0;
+}
+
+int CMainFrame::OnCreate() {
+    m_bCreating = true;
+    m_dataStore.Load();
+    if (m_dataStore.m_bSetupOnStart) {
+        // A dialog cancelled at start still leaves the stored folders to rotate.
+        if (!RunSettingsDialog())
+            FeedStoredFolders();
+    } else {
+        FeedStoredFolders();
+    }
+    if (m_dataStore.m_bRandom)
+        m_wallPaper.Shuffle();
+    if (m_dataStore.m_nFolderCount > 0)
+        StartRotationTimer(m_dataStore.m_nIntervalType);
+    PutTrayIconInPlace();
+    m_bCreating = false;
+    if (m_bCloseRequested)
+        PostClose();
+    return 0;
+}
+
+void CMainFrame::FeedStoredFolders() {
+    std::string folder;
+    for (int i = 0; i < m_dataStore.m_nFolderCount; ++i) {
+        if (m_dataStore.GetFolder(i, folder))
+            m_wallPaper.AddFolder(FolderPath(folder));
+    }
+}
+
+void CMainFrame::StartRotationTimer(int intervalType) {
+    if (static_cast<unsigned int>(intervalType) == 10u) {
+        m_wallPaper.NextWallPaper();
+        return;
+    }
+    std::uint32_t period = RotationPeriodMs(intervalType);
+    if (period == 0)
+        return;
+    m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, period);
+}
+
+void CMainFrame::StopRotationTimer() {
+    if (m_nTimerId != 0)
+        m_timer->KillTimer(m_nTimerId);
+    m_nTimerId = 0;
+}
+
+bool CMainFrame::RestartRotation() {
+    if (m_dataStore.m_bRandom)
+        m_wallPaper.Shuffle();
+    if (m_dataStore.m_nFolderCount > 0)
+        StartRotationTimer(m_dataStore.m_nIntervalType);
+    return true;
+}
+
+void CMainFrame::OnTimer(std::uintptr_t id) {
+    if (id == ROTATION_TIMER_ID)
+        m_wallPaper.NextWallPaper();
+}
+
+void CMainFrame::OnDestroy() {
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    DestroyNaviDlg();
+    StopRotationTimer();
+    DestroyTrayIconImage();
+}
+
+void CMainFrame::PostClose() {
+    m_bCloseRequested = true;
+    // A modal dialog or menu runs a nested loop; end it first so nothing resumes on a frame
+    // that has been torn down.
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        modal->reject();
+    if (auto* popup = QApplication::activePopupWidget())
+        popup->close();
+    if (m_bCreating)
+        return; // OnCreate finishes first and posts the close again
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_bDestroyed)
+                return;
+            OnDestroy();
+            Q_EMIT frameDestroyed();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,137 @@
+#include "app/MurivoApp.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <iostream>
+
+#include "MurivoStrings.h"
+#include "app/MainFrame.h"
+#include "app/SignalBridge.h"
+#include "platform/AppRegistration.h"
+#include "platform/IWallpaperSetter.h"
+#include "platform/linux/DisplayCheck.h"
+#include "platform/linux/WallpaperSelector.h"
+#include "settings/IniLocation.h"
+#include "settings/PlatformSettings.h"
+
+CMurivoApp::CMurivoApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+CMurivoApp::~CMurivoApp() {
+    delete m_pMainWnd;
+    CWallPaper::SetWallpaperSetter(nullptr);
+}
+
+int CMurivoApp::Run() {
+    if (!InitInstance())
+        return m_nExitCode;
+    m_app->exec();
+    return ExitInstance();
+}
+
+int CMurivoApp::ExitInstance() {
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    return m_nExitCode;
+}
+
+bool CMurivoApp::InitInstance() {
+    std::vector<std::string> arguments(m_argv + 1, m_argv + m_argc);
+    m_cmdInfo = ParseCommandLine(arguments);
+    if (!m_cmdInfo.m_strError.empty()) {
+        std::cerr << "murivo: " << m_cmdInfo.m_strError << "\n"
+                  << "Try 'murivo --help' for more information.\n";
+        m_nExitCode = 2;
+        return false;
+    }
+    if (m_cmdInfo.m_bHelp) {
+        std::cout << UsageText();
+        return false;
+    }
+    if (m_cmdInfo.m_bVersion) {
+        std::cout << "murivo " << MURIVO_VERSION << "\n";
+        return false;
+    }
+    if (m_cmdInfo.m_bHasConfig)
+        murivo::SetIniPathOverride(m_cmdInfo.m_strConfigFile);
+
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated)
+        return RunWithoutWindow();
+    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::ShellCommand::AppUnregister) {
+        if (!murivo::UnregisterApplication()) {
+            std::cerr << "murivo: cannot remove " << murivo::ApplicationEntryPath() << "\n";
+            m_nExitCode = 1;
+        }
+        return false;
+    }
+    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::ShellCommand::AppRegister) {
+        if (!murivo::RegisterApplication(murivo::ExecutablePath())) {
+            std::cerr << "murivo: cannot write " << murivo::ApplicationEntryPath() << "\n";
+            m_nExitCode = 1;
+        }
+        return false;
+    }
+    if (m_cmdInfo.m_bList) {
+        m_nExitCode = PrintRotationList();
+        return false;
+    }
+
+    std::string reason = murivo::WhyNoDisplay();
+    if (!reason.empty()) {
+        std::cerr << murivo::strings::kStartupFailure << "\n"
+                  << "murivo: " << reason << "\n";
+        m_nExitCode = 1;
+        return false;
+    }
+    auto* app = new QApplication(m_argc, m_argv);
+    m_app.reset(app);
+    app->setApplicationName("murivo");
+    app->setApplicationDisplayName(murivo::strings::kAppTitle);
+    app->setApplicationVersion(MURIVO_VERSION);
+    // The program lives in the tray: closing a dialog must not end it.
+    app->setQuitOnLastWindowClosed(false);
+
+    m_setter = murivo::CreateWallpaperSetter(PlatformSettings::Load(murivo::ResolveIniPath()));
+    CWallPaper::SetWallpaperSetter(m_setter.get());
+
+    m_pMainWnd = new CMainFrame();
+    m_signals = new SignalBridge(m_app.get());
+    QObject::connect(m_signals, &SignalBridge::terminationRequested, m_pMainWnd,
+                     &CMainFrame::PostClose);
+    QObject::connect(m_pMainWnd, &CMainFrame::frameDestroyed, m_app.get(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    m_pMainWnd->OnCreate();
+    return true;
+}
+
+bool CMurivoApp::RunWithoutWindow() {
+    // Started by the component system: no frame, no icon, no rotation; a signal ends it.
+    m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
+    m_signals = new SignalBridge(m_app.get());
+    QObject::connect(m_signals, &SignalBridge::terminationRequested, m_app.get(),
+                     &QCoreApplication::quit);
+    return true;
+}
+
+int CMurivoApp::PrintRotationList() {
+    CDataStore store;
+    store.Load();
+    CWallPaper list;
+    std::string folder;
+    for (int i = 0; i < store.m_nFolderCount; ++i) {
+        if (store.GetFolder(i, folder))
+            list.AddFolder(FolderPath(folder));
+    }
+    if (store.m_bRandom)
+        list.Shuffle();
+    std::string out;
+    for (const auto& file : list.Files()) {
+        out += file.native();
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

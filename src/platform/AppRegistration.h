@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+// Registers the application with the desktop shell: its desktop entry in the user's application
+// menu folder ($XDG_DATA_HOME/applications).
+namespace murivo {
+
+inline constexpr const char* kDesktopEntryName = "murivo.desktop";
+
+std::filesystem::path ApplicationEntryPath();
+bool RegisterApplication(const std::filesystem::path& executable);
+// Removing an entry that is not there is no error.
+bool UnregisterApplication();
+
+} // namespace murivo

@@ -1,0 +1,140 @@
+#include "settings/DataStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "settings/IniLocation.h"
+#include "settings/IntervalOptions.h"
+#include "settings/ProfileFile.h"
+
+namespace {
+constexpr const char* kSection = "WallPaper";
+
+// The index a "Folder NN" key stands for, or -1. Only the exact spelling the writer produces
+// counts ("Folder 5" is not the key of index 5; "Folder 05" is), compared without letter case.
+int FolderIndexOfKey(const std::string& key) {
+    constexpr std::string_view prefix = "folder ";
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 9)
+        return -1;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = key[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != prefix[i])
+            return -1;
+    }
+    int index = 0;
+    for (size_t i = prefix.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return -1;
+        index = index * 10 + (key[i] - '0');
+    }
+    return FolderKey(index).substr(prefix.size()) == key.substr(prefix.size()) ? index : -1;
+}
+
+bool NamesExistingEntry(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::exists(FolderPath(folder), ec);
+}
+} // namespace
+
+std::string FolderKey(int index) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Folder %02d", index);
+    return buffer;
+}
+
+std::filesystem::path FolderPath(const std::string& folder) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+#else
+    return std::filesystem::path(folder);
+#endif
+}
+
+CDataStore::CDataStore() = default;
+
+CDataStore::CDataStore(std::filesystem::path iniPath) : m_strIniPath(std::move(iniPath)) {}
+
+std::filesystem::path CDataStore::GetIniPath() {
+    if (m_strIniPath.empty())
+        m_strIniPath = murivo::ResolveIniPath();
+    return m_strIniPath;
+}
+
+void CDataStore::Load() {
+    m_nFolderCount = 0;
+    m_folders.clear();
+    auto profile = OpenProfileFile(GetIniPath());
+    int count = profile->GetInt(kSection, "FOLDER CNT", 0);
+    if (count == 0)
+        return;
+
+    // Indices past the last folder key read as absent and would be dropped anyway, so a huge
+    // count stops there instead of looping billions of times.
+    int highest = -1;
+    for (const std::string& key : profile->GetKeys(kSection))
+        highest = std::max(highest, FolderIndexOfKey(key));
+    int limit = std::min(count, highest + 1);
+    for (int i = 0; i < limit; ++i) {
+        std::string folder = profile->GetString(kSection, FolderKey(i), "");
+        if (NamesExistingEntry(folder))
+            m_folders.push_back(folder);
+    }
+    m_nFolderCount = static_cast<int>(m_folders.size());
+
+    m_nIntervalType = profile->GetInt(kSection, "IntervalType", 1);
+    m_bRandom = profile->GetInt(kSection, "Random", 1) != 0;
+    m_bStartOnBooting = profile->GetInt(kSection, "StartOnBooting", 0) != 0;
+    m_bSetupOnStart = profile->GetInt(kSection, "SetupOnStart", 1) != 0;
+}
+
+bool CDataStore::Save() {
+    if (m_nFolderCount != static_cast<int>(m_folders.size()))
+        return false;
+    // A folder whose name holds a line break cannot be represented in the file.
+    std::vector<std::string> folders;
+    for (const std::string& folder : m_folders) {
+        if (folder.find_first_of("\r\n") == std::string::npos)
+            folders.push_back(folder);
+    }
+    CProfileFile::Entries entries;
+    entries.emplace_back("FOLDER CNT", std::to_string(folders.size()));
+    for (size_t i = 0; i < folders.size(); ++i)
+        entries.emplace_back(FolderKey(static_cast<int>(i)), folders[i]);
+    entries.emplace_back("IntervalType", std::to_string(m_nIntervalType));
+    entries.emplace_back("Random", m_bRandom ? "1" : "0");
+    entries.emplace_back("StartOnBooting", m_bStartOnBooting ? "1" : "0");
+    entries.emplace_back("SetupOnStart", m_bSetupOnStart ? "1" : "0");
+    return OpenProfileFile(GetIniPath())->WriteStrings(kSection, entries);
+}
+
+bool CDataStore::GetFolder(int index, std::string& folder) const {
+    if (index < 0 || index >= static_cast<int>(m_folders.size()))
+        return false;
+    folder = m_folders[static_cast<size_t>(index)];
+    return true;
+}
+
+void CDataStore::SetIntervalTypeByLabel(const std::string& label) {
+    std::vector<IntervalOption> options;
+    BuildIntervalOptions(options);
+    for (const IntervalOption& option : options) {
+        if (option.label == label) {
+            m_nIntervalType = option.type;
+            return;
+        }
+    }
+}
+
+void CDataStore::GetIntervalLabel(std::string& label) const {
+    std::vector<IntervalOption> options;
+    BuildIntervalOptions(options);
+    for (const IntervalOption& option : options) {
+        if (option.type == m_nIntervalType) {
+            label = option.label;
+            return;
+        }
+    }
+}

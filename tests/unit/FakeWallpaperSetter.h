@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/IWallpaperSetter.h"
+#include "rotation/WallPaper.h"
+
+// Records every picture it is asked to apply; installs itself for the test's lifetime.
+class FakeWallpaperSetter : public murivo::IWallpaperSetter {
+public:
+    FakeWallpaperSetter() { CWallPaper::SetWallpaperSetter(this); }
+    ~FakeWallpaperSetter() override { CWallPaper::SetWallpaperSetter(nullptr); }
+
+    bool Apply(const std::filesystem::path& picture) override {
+        applied.push_back(picture);
+        return succeed;
+    }
+    std::string Name() const override { return "fake"; }
+
+    std::vector<std::filesystem::path> applied;
+    bool succeed = true;
+};

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FakeWallpaperSetter.h"
+#include "TestFolder.h"
+#include "rotation/WallPaper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Paths = std::vector<fs::path>;
+
+// The folder's own listing order, which the scan must keep.
+Paths Listing(const fs::path& folder) {
+    Paths names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path());
+    return names;
+}
+
+TEST(PictureName, FollowsTheLastDotRule) {
+    std::map<std::string, bool> cases = {
+        {"a.JPG", true},       {"x.y.bmp", true}, {"..jpg", true},      {"a.Bmp", true},
+        {".jpg", false},       {"a.jpeg", false}, {"a.jpg.txt", false}, {"a.", false},
+        {"noext", false},      {".bmp", false},   {"a.jp", false},      {"a.jpgx", false},
+        {"\xFF\xFE.jpg", true}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(CWallPaper::IsPictureName(name), expected) << name;
+}
+
+TEST(Scan, TakesPicturesDepthFirstInListingOrder) {
+    TestFolder dir;
+    for (const char* name : {"b.BMP", "a.jpg", "c.jpeg", ".jpg", "d.txt"})
+        dir.Write(fs::path("root") / name);
+    dir.Write("root/s.jpg/e.jpg");
+    CWallPaper list;
+    EXPECT_TRUE(list.AddFolder(dir / "root"));
+
+    Paths expected;
+    for (const fs::path& entry : Listing(dir / "root")) {
+        std::string name = entry.filename().string();
+        if (name == "s.jpg")
+            expected.push_back(entry / "e.jpg");
+        else if (name == "b.BMP" || name == "a.jpg")
+            expected.push_back(entry);
+    }
+    EXPECT_EQ(list.Files(), expected);
+    EXPECT_EQ(list.Current(), 0);
+}
+
+TEST(Scan, AppendsAgainAndResetsThePosition) {
+    TestFolder dir;
+    dir.Write("root/x.jpg");
+    dir.Write("root/sub/y.jpg");
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    list.NextWallPaper();
+    EXPECT_EQ(list.Current(), 1);
+    list.AddFolder(dir / "root/sub");
+    EXPECT_EQ(list.Current(), 0);
+    list.AddFolder(dir / "root");
+    EXPECT_EQ(list.Files().size(), 5u);
+    EXPECT_EQ(std::count(list.Files().begin(), list.Files().end(), dir / "root/sub/y.jpg"), 3);
+    EXPECT_TRUE(list.AddFolder(dir / "missing"));
+    EXPECT_EQ(list.Files().size(), 5u);
+}
+
+TEST(Scan, LinksAreEnteredButLoopsEnd) {
+    TestFolder dir;
+    dir.Write("root/a/pic.jpg");
+    dir.Write("elsewhere/far.bmp");
+    fs::create_directory_symlink(dir / "root", dir / "root/a/back-to-root");
+    fs::create_directory_symlink(dir / "root/a", dir / "root/a/self");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "root/a/away");
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    Paths found = list.Files();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Paths{dir / "root/a/away/far.bmp", dir / "root/a/pic.jpg"}));
+}
+
+TEST(Scan, UnreadableFolderAddsNothing) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    TestFolder dir;
+    dir.Write("root/ok.jpg");
+    dir.Write("root/locked/hidden.jpg");
+    fs::permissions(dir / "root/locked", fs::perms::none);
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    EXPECT_EQ(list.Files(), Paths{dir / "root/ok.jpg"});
+}
+
+TEST(Scan, HostileNamesAreKeptAsTheyAre) {
+    TestFolder dir;
+    const std::vector<std::string> names = {"$(touch PWNED).jpg", "a;b'c\".jpg",        "-rf.bmp",
+                                            "line\nbreak.jpg",    "\xFF\xFE bytes.jpg", " .jpg"};
+    for (const auto& name : names)
+        dir.Write(fs::path("root") / name);
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    Paths found = list.Files();
+    Paths expected;
+    for (const auto& name : names)
+        expected.push_back(dir / "root" / name);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(Scan, PathBeyondThePlatformLimitIsSkipped) {
+    TestFolder dir;
+    // Build the chain one level at a time: the full path no longer fits in one system call.
+    std::string segment(200, 'd');
+    int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(mkdirat(fd, segment.c_str(), 0755), 0);
+        int next = openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    close(openat(fd, "deep.jpg", O_CREAT | O_WRONLY, 0644));
+    close(fd);
+    dir.Write(fs::path(segment) / "near.jpg");
+    CWallPaper list;
+    list.AddFolder(dir.Path());
+    EXPECT_EQ(list.Files(), Paths{dir / segment / "near.jpg"});
+}
+
+class Stepping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"X.jpg", "Y.jpg", "Z.jpg"})
+            dir.Write(fs::path("root") / name);
+        list.AddFolder(dir / "root");
+        order = list.Files();
+    }
+    TestFolder dir;
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    Paths order;
+};
+
+TEST_F(Stepping, NextStartsAtTheSecondAndWraps) {
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(list.NextWallPaper());
+    EXPECT_EQ(setter.applied, (Paths{order[1], order[2], order[0], order[1]}));
+}
+
+TEST_F(Stepping, PrevAfterAScanAppliesTheLast) {
+    EXPECT_TRUE(list.PrevWallPaper());
+    EXPECT_TRUE(list.PrevWallPaper());
+    EXPECT_EQ(setter.applied, (Paths{order[2], order[1]}));
+}
+
+TEST_F(Stepping, AFailedApplyStillMoves) {
+    setter.succeed = false;
+    list.NextWallPaper();
+    setter.succeed = true;
+    list.NextWallPaper();
+    EXPECT_EQ(setter.applied, (Paths{order[1], order[2]}));
+    EXPECT_EQ(list.Current(), 2);
+}
+
+TEST(SteppingEdges, OneEntryAndEmptyList) {
+    TestFolder dir;
+    dir.Write("one/only.bmp");
+    FakeWallpaperSetter setter;
+    CWallPaper single;
+    single.AddFolder(dir / "one");
+    single.NextWallPaper();
+    single.PrevWallPaper();
+    single.NextWallPaper();
+    EXPECT_EQ(setter.applied, Paths(3, dir / "one/only.bmp"));
+
+    CWallPaper empty;
+    EXPECT_FALSE(empty.NextWallPaper());
+    EXPECT_FALSE(empty.PrevWallPaper());
+    EXPECT_FALSE(empty.Shuffle());
+    EXPECT_EQ(setter.applied.size(), 3u);
+    EXPECT_EQ(empty.Current(), 0);
+}
+
+TEST(SteppingEdges, ClearEmptiesTheList) {
+    TestFolder dir;
+    dir.Write("r/a.jpg");
+    dir.Write("r/b.jpg");
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    list.AddFolder(dir / "r");
+    list.NextWallPaper();
+    list.Clear();
+    EXPECT_TRUE(list.Files().empty());
+    EXPECT_EQ(list.Current(), 0);
+    EXPECT_FALSE(list.NextWallPaper());
+}
+
+TEST(Shuffle, IsAPermutationThatKeepsDuplicatesAndPosition) {
+    TestFolder dir;
+    dir.Write("a/A.jpg");
+    dir.Write("b/B.jpg");
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    list.AddFolder(dir / "a");
+    list.AddFolder(dir / "a");
+    list.AddFolder(dir / "b");
+    list.NextWallPaper();
+    ASSERT_TRUE(list.Shuffle());
+    Paths sorted = list.Files();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (Paths{dir / "a/A.jpg", dir / "a/A.jpg", dir / "b/B.jpg"}));
+    EXPECT_EQ(list.Current(), 1);
+}
+
+TEST(Shuffle, TwoShufflesInTheSameSecondDrawAlike) {
+    TestFolder dir;
+    for (int i = 0; i < 50; ++i)
+        dir.Write("r/" + std::to_string(i) + ".jpg");
+    // Retry when the clock's second turned between the two shuffles.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        CWallPaper first, second;
+        first.AddFolder(dir / "r");
+        second.AddFolder(dir / "r");
+        ASSERT_EQ(first.Files(), second.Files());
+        std::time_t before = std::time(nullptr);
+        first.Shuffle();
+        second.Shuffle();
+        if (std::time(nullptr) != before)
+            continue;
+        EXPECT_EQ(first.Files(), second.Files());
+        EXPECT_NE(first.Files(), Listing(dir / "r")); // 50! orders: equal means no shuffle
+        return;
+    }
+    FAIL() << "the second kept turning";
+}
+
+TEST(Shuffle, LongListsArePermutationsToo) {
+    TestFolder dir;
+    for (int i = 0; i < 16384; ++i)
+        dir.Write("r/" + std::to_string(i) + ".jpg");
+    // 32768 entries is the largest list for the rand() draws; 49152 takes the wider generator.
+    for (int copies : {2, 3}) {
+        CWallPaper list;
+        for (int c = 0; c < copies; ++c)
+            list.AddFolder(dir / "r");
+        Paths before = list.Files();
+        ASSERT_TRUE(list.Shuffle());
+        Paths after = list.Files();
+        EXPECT_NE(after, before);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << copies;
+    }
+}
+
+} // namespace
