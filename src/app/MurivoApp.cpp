@@ -75,6 +75,7 @@ bool CMurivoApp::InitInstance() {
         return false;
     }
 
+    SignalBridge::InstallHandlers();
     std::string reason = murivo::WhyNoDisplay();
     if (!reason.empty()) {
         std::cerr << murivo::strings::kStartupFailure << "\n"

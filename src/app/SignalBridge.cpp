@@ -9,17 +9,23 @@ namespace {
 int g_pipe[2] = {-1, -1};
 }
 
-SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
-    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+void SignalBridge::InstallHandlers() {
+    if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::Drain);
     struct sigaction action {};
     action.sa_handler = &SignalBridge::OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
+    InstallHandlers();
+    if (g_pipe[0] < 0)
+        return;
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::Drain);
 }
 
 SignalBridge::~SignalBridge() {

@@ -9,6 +9,9 @@ class QSocketNotifier;
 class SignalBridge : public QObject {
     Q_OBJECT
 public:
+    // Catches the signals from now on; a signal that comes before a bridge exists is kept for it.
+    static void InstallHandlers();
+
     explicit SignalBridge(QObject* parent = nullptr);
     ~SignalBridge() override;
 

@@ -25,13 +25,6 @@ def wait_for(condition, timeout=15.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-def free_display():
-    for n in range(90, 400):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise RuntimeError("no free X display number")
-
-
 class Desktop:
     """Xvfb with -noreset (so root properties and pixmaps survive clients leaving), a private HOME
     and XDG folders, and no session bus unless one is asked for."""
@@ -59,23 +52,26 @@ class Desktop:
             self.env.pop(var, None)
 
     def start_x(self):
-        for _ in range(5):
-            n = free_display()
-            proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (self.width, self.height),
-                                     "-noreset", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None,
-                         timeout=10, what="Xvfb socket")
-            except AssertionError:
-                proc.kill()
-                continue
-            if proc.poll() is None:
-                self.procs.append(proc)
-                self.display = ":%d" % n
-                self.env["DISPLAY"] = self.display
-                return self
-        raise RuntimeError("Xvfb did not start")
+        # -displayfd lets the server pick a free display number itself, so tests running side by
+        # side never race for one.
+        read_fd, write_fd = os.pipe()
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                                 "%dx%dx24" % (self.width, self.height), "-noreset", "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if proc.poll() is not None or not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.procs.append(proc)
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+        return self
 
     def run(self, args, **kw):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, **kw)
@@ -112,6 +108,15 @@ class Desktop:
                 if stream:
                     stream.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def read_text(path):
+    """The file's text, or "" while it does not exist yet."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
 
 
 def make_picture(path, color, size="64x48"):

@@ -1,0 +1,7 @@
+#!/bin/sh
+# Configures and builds Murivo and its tests into build/ (or the folder given).
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$top/build"}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,89 @@
+"""The command line of the real binary: the switches that end without a window."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+
+def run(args, env=None, cwd=None):
+    return subprocess.run([harness.MURIVO_BIN] + args, env=env, cwd=cwd, capture_output=True, timeout=60)
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="murivo-cli-")
+        self.addCleanup(self.tmp.cleanup)
+        self.root = self.tmp.name
+        self.env = dict(os.environ, HOME=self.root, XDG_CONFIG_HOME=os.path.join(self.root, "cfg"),
+                        XDG_DATA_HOME=os.path.join(self.root, "data"))
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def test_unknown_option_is_a_usage_error(self):
+        result = run(["--no-such-option"], self.env)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"--no-such-option", result.stderr)
+
+    def test_help_and_version_need_no_display(self):
+        self.assertIn(b"--config FILE", run(["--help"], self.env).stdout)
+        version = run(["-VERSION"], self.env)
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout.decode(), r"^murivo \d+\.\d+\.\d+\n$")
+
+    def test_no_display_prints_the_start_up_failure(self):
+        result = run([], self.env)
+        self.assertEqual(result.returncode, 1)
+        stderr = result.stderr.decode("utf-8")
+        self.assertIn("OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.", stderr)
+        self.assertIn("DISPLAY", stderr)
+
+    def test_list_prints_what_find_prints(self):
+        pics = os.path.join(self.root, "pics")
+        names = ["a.jpg", "B.BMP", "c.jpeg", "d.txt", "sub/e.jpg", "sub/deeper/f.Jpg",
+                 "x.jpg/inside.bmp", "$(touch PWNED).jpg", "caf\udce9.jpg"]
+        for name in names:
+            path = os.path.join(pics, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(os.fsencode(path), "wb").close()
+        ini = harness.write_ini(os.path.join(self.root, "m.ini"), [pics], random=0)
+        result = run(["--config", ini, "--list"], self.env, cwd=self.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        found = subprocess.run(["find", pics, "-type", "f", "(", "-iname", "*.jpg", "-o", "-iname", "*.bmp", ")"],
+                               capture_output=True).stdout
+        self.assertEqual(result.stdout, found)
+        self.assertEqual(len(result.stdout.splitlines()), 7)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "PWNED")))
+
+    def test_list_shuffles_when_the_settings_say_so(self):
+        pics = os.path.join(self.root, "pics")
+        os.makedirs(pics)
+        for i in range(40):
+            open(os.path.join(pics, "%02d.jpg" % i), "wb").close()
+        plain = run(["--config", harness.write_ini(os.path.join(self.root, "a.ini"), [pics], random=0), "--list"],
+                    self.env).stdout.splitlines()
+        mixed = run(["--config", harness.write_ini(os.path.join(self.root, "b.ini"), [pics], random=1), "--list"],
+                    self.env).stdout.splitlines()
+        self.assertEqual(sorted(plain), sorted(mixed))
+        self.assertNotEqual(plain, mixed)
+
+    def test_register_writes_a_desktop_entry_that_starts_this_program(self):
+        result = run(["--register"], self.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        entry = os.path.join(self.root, "data", "applications", "murivo.desktop")
+        with open(entry, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("\nName=Murivo\n", text)
+        exec_line = [l for l in text.splitlines() if l.startswith("Exec=")][0]
+        self.assertEqual(exec_line, 'Exec="%s"' % os.path.realpath(harness.MURIVO_BIN))
+        self.assertEqual(run(["-UnRegServer"], self.env).returncode, 0)
+        self.assertFalse(os.path.exists(entry))
+        self.assertEqual(run(["--unregister"], self.env).returncode, 0)  # a missing entry is no error
+
+
+if __name__ == "__main__":
+    unittest.main()
