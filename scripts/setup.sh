@@ -8,8 +8,8 @@ cmake g++ make pkg-config
 qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev
 libgtest-dev googletest
 fonts-nanum
-xvfb tint2 trayer x11-utils xdotool imagemagick
-dbus dbus-x11 python3 python3-gi python3-dbus gsettings-desktop-schemas
+xvfb tint2 trayer x11-utils xdotool imagemagick openbox librsvg2-bin
+dbus dbus-x11 python3 python3-gi python3-dbus gsettings-desktop-schemas mate-desktop-common cinnamon-desktop-data
 feh hyperfine
 "
 

@@ -86,7 +86,8 @@ bool CMurivoApp::InitInstance() {
     auto* app = new QApplication(m_argc, m_argv);
     m_app.reset(app);
     app->setApplicationName("murivo");
-    app->setApplicationDisplayName(murivo::strings::kAppTitle);
+    // No display name: on X11 Qt would append it to every window title, and the dialogs' titles
+    // are fixed texts.
     app->setApplicationVersion(MURIVO_VERSION);
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
@@ -125,8 +126,8 @@ int CMurivoApp::PrintRotationList() {
     if (store.m_bRandom)
         list.Shuffle();
     std::string out;
-    for (const auto& file : list.Files()) {
-        out += file.native();
+    for (size_t i = 0; i < list.Count(); ++i) {
+        out += list.At(i);
         out += '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);

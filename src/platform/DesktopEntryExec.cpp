@@ -138,10 +138,18 @@ std::vector<std::string> ExpandFieldCodes(const std::vector<std::string>& words,
         std::string expanded;
         for (size_t i = 0; i < word.size(); ++i) {
             if (word[i] == '%' && i + 1 < word.size()) {
-                if (word[i + 1] == '%')
+                const char code = word[i + 1];
+                if (code == '%') {
                     expanded += '%';
-                ++i; // any other field code is dropped
-                continue;
+                    ++i;
+                    continue;
+                }
+                // A field code is % and an ASCII letter; anything else (a lead byte of UTF-8
+                // text, a digit) is not one, so the % stays and the next byte is kept whole.
+                if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
+                    ++i; // any other field code is dropped
+                    continue;
+                }
             }
             expanded += word[i];
         }

@@ -22,7 +22,8 @@ std::string UnescapeValue(std::string_view value);
 std::optional<std::vector<std::string>> SplitWords(std::string_view command);
 
 // Expands field codes of split words: a word that is exactly %f, %F, %u or %U becomes `file` as one
-// whole argument, `%%` becomes `%`, other field codes are dropped.
+// whole argument, `%%` becomes `%`, other field codes (% and a letter) are dropped; a % before
+// anything else stays as written.
 std::vector<std::string> ExpandFieldCodes(const std::vector<std::string>& words,
                                           const std::string& file);
 

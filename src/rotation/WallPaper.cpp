@@ -1,13 +1,18 @@
 #include "rotation/WallPaper.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/IWallpaperSetter.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -39,9 +44,81 @@ template <typename Char> bool HasPictureExtension(std::basic_string_view<Char> n
            (e[0] == 'b' && e[1] == 'm' && e[2] == 'p');
 }
 
-// Scans one folder, depth first. `ancestors` holds the canonical paths of the folders on the
-// current descent path, so a link back to one of them is not followed again.
-void Scan(const fs::path& folder, std::vector<fs::path>& ancestors, std::vector<fs::path>& out) {
+using NativePath = CWallPaper::NativePath;
+using NativeView = CWallPaper::NativeView;
+
+// Appends found paths to the list's buffer and index.
+struct PathSink {
+    NativePath& paths;
+    std::vector<std::uint64_t>& files;
+    void Add(NativeView path) {
+        // The scan never enters a folder past the path limit, so a path fits in 16 bits.
+        files.push_back((static_cast<std::uint64_t>(paths.size()) << 16) | path.size());
+        paths.append(path);
+    }
+};
+
+#ifndef _WIN32
+// Scans one folder, depth first, in the directory's own order. `ancestors` holds the identities
+// of the folders on the current descent path, so a link back to one of them is not entered again.
+// Straight on the POSIX calls: the file type comes with each entry, so a file costs no stat.
+void Scan(std::string& folder, std::vector<std::pair<dev_t, ino_t>>& ancestors, PathSink& out) {
+    if (folder.size() + 5 > kMaxPatternLength)
+        return;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const size_t base = folder.size();
+    folder += '/';
+    errno = 0;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        folder.resize(base + 1);
+        folder += name;
+        bool isDir = entry->d_type == DT_DIR;
+        struct stat info {};
+        bool haveInfo = false;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            haveInfo = stat(folder.c_str(), &info) == 0;
+            isDir = haveInfo && S_ISDIR(info.st_mode);
+        }
+        if (isDir) {
+            if (!haveInfo && stat(folder.c_str(), &info) != 0)
+                continue;
+            std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+            bool loops = false;
+            for (const auto& ancestor : ancestors)
+                loops = loops || ancestor == id;
+            if (!loops) {
+                ancestors.push_back(id);
+                Scan(folder, ancestors, out);
+                ancestors.pop_back();
+            }
+        } else if (HasPictureExtension(std::string_view(name))) {
+            out.Add(folder);
+        }
+        errno = 0;
+    }
+    // A listing that fails partway (errno set) ends after the entry in hand, as the loop did.
+    closedir(dir);
+    folder.resize(base);
+}
+
+void ScanRoot(const fs::path& root, PathSink& out) {
+    struct stat info {};
+    if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    std::vector<std::pair<dev_t, ino_t>> ancestors{{info.st_dev, info.st_ino}};
+    std::string folder = root.native();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back(); // "pics/" and "pics" list the same paths
+    Scan(folder, ancestors, out);
+}
+#else
+// The portable scan: the same order and rules through std::filesystem.
+void Scan(const fs::path& folder, std::vector<fs::path>& ancestors, PathSink& out) {
     if (folder.native().size() + 5 > kMaxPatternLength)
         return;
     std::error_code ec;
@@ -52,36 +129,37 @@ void Scan(const fs::path& folder, std::vector<fs::path>& ancestors, std::vector<
         const fs::directory_entry& entry = *it;
         std::error_code typeError;
         if (entry.is_directory(typeError)) {
-            fs::path canonical;
-            if (entry.is_symlink(typeError)) {
-                canonical = fs::canonical(entry.path(), typeError);
-                bool loops = typeError.value() != 0;
-                for (const fs::path& ancestor : ancestors)
-                    loops = loops || ancestor == canonical;
-                if (loops) {
-                    it.increment(ec);
-                    if (ec)
-                        break;
-                    continue;
-                }
-            } else {
-                canonical = ancestors.back() / entry.path().filename();
+            fs::path canonical = fs::canonical(entry.path(), typeError);
+            bool loops = typeError.value() != 0;
+            for (const fs::path& ancestor : ancestors)
+                loops = loops || ancestor == canonical;
+            if (!loops) {
+                ancestors.push_back(std::move(canonical));
+                Scan(entry.path(), ancestors, out);
+                ancestors.pop_back();
             }
-            ancestors.push_back(std::move(canonical));
-            Scan(entry.path(), ancestors, out);
-            ancestors.pop_back();
         } else {
-            const auto& native = entry.path().native();
-            std::basic_string_view<fs::path::value_type> view(native);
-            size_t slash = view.find_last_of(fs::path::preferred_separator);
+            const NativePath& native = entry.path().native();
+            NativeView view(native);
+            size_t slash = view.find_last_of(L"\\/");
             if (HasPictureExtension(slash == view.npos ? view : view.substr(slash + 1)))
-                out.push_back(entry.path());
+                out.Add(native);
         }
         it.increment(ec);
         if (ec)
             break; // a listing that fails partway ends after the entry in hand
     }
 }
+
+void ScanRoot(const fs::path& root, PathSink& out) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(root, ec);
+    if (ec)
+        return;
+    std::vector<fs::path> ancestors{canonical};
+    Scan(root, ancestors, out);
+}
+#endif
 
 } // namespace
 
@@ -91,12 +169,8 @@ bool CWallPaper::IsPictureName(const fs::path& name) {
 }
 
 bool CWallPaper::AddFolder(const fs::path& folder) {
-    std::error_code ec;
-    fs::path root = fs::canonical(folder, ec);
-    if (!ec) {
-        std::vector<fs::path> ancestors{root};
-        Scan(folder, ancestors, m_files);
-    }
+    PathSink sink{m_paths, m_files};
+    ScanRoot(folder, sink);
     m_nCurrent = 0;
     return true;
 }
@@ -107,7 +181,7 @@ bool CWallPaper::NextWallPaper() {
         return false;
     if (++m_nCurrent >= n)
         m_nCurrent = 0;
-    ApplyWallPaper(m_files[static_cast<size_t>(m_nCurrent)]);
+    ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
     return true;
 }
 
@@ -117,7 +191,7 @@ bool CWallPaper::PrevWallPaper() {
         return false;
     if (--m_nCurrent < 0)
         m_nCurrent = n - 1;
-    ApplyWallPaper(m_files[static_cast<size_t>(m_nCurrent)]);
+    ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
     return true;
 }
 
@@ -136,27 +210,49 @@ void CWallPaper::ShuffleWithRand(unsigned int seed) {
     size_t n = m_files.size();
     std::srand(seed);
     std::vector<bool> used(n, false);
-    std::vector<fs::path> result;
+    std::vector<std::uint64_t> result;
     result.reserve(n);
     while (result.size() < n) {
         size_t c = static_cast<unsigned int>(std::rand()) % n;
         if (used[c])
             continue;
         used[c] = true;
-        result.push_back(std::move(m_files[c]));
+        result.push_back(m_files[c]);
     }
     m_files = std::move(result);
 }
 
 void CWallPaper::ShuffleFisherYates(unsigned long long seed) {
-    std::mt19937_64 generator(seed);
+    // SplitMix64: a 64-bit generator fast enough that the shuffle is bound by memory. Taking the
+    // draw modulo i + 1 biases it by less than 2^-40 for any list that fits in memory.
+    std::uint64_t state = seed;
+    auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
     for (size_t i = m_files.size() - 1; i > 0; --i) {
-        std::uniform_int_distribution<size_t> pick(0, i);
-        std::swap(m_files[i], m_files[pick(generator)]);
+        auto j = static_cast<size_t>(next() % (i + 1));
+        std::swap(m_files[i], m_files[j]);
     }
 }
 
+CWallPaper::NativeView CWallPaper::At(size_t i) const {
+    std::uint64_t entry = m_files[i];
+    return NativeView(m_paths).substr(static_cast<size_t>(entry >> 16), entry & 0xFFFF);
+}
+
+std::vector<fs::path> CWallPaper::Files() const {
+    std::vector<fs::path> files;
+    files.reserve(m_files.size());
+    for (size_t i = 0; i < m_files.size(); ++i)
+        files.emplace_back(NativePath(At(i)));
+    return files;
+}
+
 void CWallPaper::Clear() {
+    m_paths.clear();
     m_files.clear();
     m_nCurrent = 0;
 }

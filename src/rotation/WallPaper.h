@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace murivo {
@@ -11,6 +13,10 @@ class IWallpaperSetter;
 // picture applied last. Paths are kept in the file system's native form.
 class CWallPaper {
 public:
+    // A path in the file system's own encoding: bytes on Linux, UTF-16 on Windows.
+    using NativePath = std::filesystem::path::string_type;
+    using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
+
     CWallPaper() = default;
     CWallPaper(const CWallPaper&) = delete;
     CWallPaper& operator=(const CWallPaper&) = delete;
@@ -29,7 +35,11 @@ public:
     // The setter ApplyWallPaper goes through; null makes every apply fail. Not owned.
     static void SetWallpaperSetter(murivo::IWallpaperSetter* setter);
 
-    const std::vector<std::filesystem::path>& Files() const { return m_files; }
+    size_t Count() const { return m_files.size(); }
+    // Entry i in the file system's own form; valid until the list next changes.
+    NativeView At(size_t i) const;
+    // A copy of the list as paths.
+    std::vector<std::filesystem::path> Files() const;
     int Current() const { return m_nCurrent; }
 
     // The name rule: something before the last dot, and jpg or bmp after it in any case.
@@ -39,6 +49,9 @@ private:
     void ShuffleWithRand(unsigned int seed);
     void ShuffleFisherYates(unsigned long long seed);
 
-    std::vector<std::filesystem::path> m_files;
+    // Every path lives in one buffer and an entry is its place there (offset << 16 | length):
+    // a list of a million pictures then scans and shuffles without a million allocations.
+    NativePath m_paths;
+    std::vector<std::uint64_t> m_files;
     int m_nCurrent = 0;
 };

@@ -68,7 +68,8 @@ TEST(Scan, AppendsAgainAndResetsThePosition) {
     EXPECT_EQ(list.Current(), 0);
     list.AddFolder(dir / "root");
     EXPECT_EQ(list.Files().size(), 5u);
-    EXPECT_EQ(std::count(list.Files().begin(), list.Files().end(), dir / "root/sub/y.jpg"), 3);
+    Paths files = list.Files();
+    EXPECT_EQ(std::count(files.begin(), files.end(), dir / "root/sub/y.jpg"), 3);
     EXPECT_TRUE(list.AddFolder(dir / "missing"));
     EXPECT_EQ(list.Files().size(), 5u);
 }

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Measures Murivo side by side with the usual tools, in one run:
+#   scan:    `murivo --list` against find on a 200,000-entry tree (target: at most 1.0x find)
+#   shuffle: one Shuffle of 1,000,000 entries (target: under 50 ms)
+#   x11:     one X11 set of a 6000x4000 JPEG on a 1280x800 screen against feh (target: at most 0.5x)
+# Usage: bench/run.sh [BUILD_DIR]   (default: build/)
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$top/build"}
+work=$(mktemp -d /tmp/murivo-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+echo "== building a 200,000-entry tree"
+/usr/bin/python3 - "$work/tree" <<'PY'
+import os, sys
+root = sys.argv[1]
+exts = [".jpg", ".JPG", ".bmp", ".png", ".txt"]
+n = 0
+for d in range(200):
+    folder = os.path.join(root, "d%03d" % d, "sub%d" % (d % 7))
+    os.makedirs(folder, exist_ok=True)
+    for f in range(999):
+        open(os.path.join(folder, "p%04d%s" % (f, exts[f % len(exts)])), "w").close()
+        n += 1
+    n += 2  # the two folders
+print("entries:", n)
+PY
+cat >"$work/m.ini" <<INI
+[WallPaper]
+FOLDER CNT=1
+Folder 00=$work/tree
+Random=0
+INI
+
+echo "== scan: murivo --list vs find"
+hyperfine --warmup 2 --runs 10 -N \
+    "$build/src/murivo --config $work/m.ini --list" \
+    "find $work/tree -type f ( -iname *.jpg -o -iname *.bmp )" 2>&1 | sed 's/^/  /'
+echo "  (same output: $(cmp -s "$("$build/src/murivo" --config "$work/m.ini" --list >"$work/a"; echo "$work/a")" \
+    "$(find "$work/tree" -type f \( -iname '*.jpg' -o -iname '*.bmp' \) >"$work/b"; echo "$work/b")" && echo yes || echo no))"
+
+echo "== shuffle"
+"$build/bench/murivo_bench_shuffle" "$work/tree" 1000000 | sed 's/^/  /'
+
+if [ -x "$top/bench/x11_set.sh" ]; then
+    echo "== x11 set"
+    "$top/bench/x11_set.sh" "$build" | sed 's/^/  /'
+fi

@@ -1,0 +1,161 @@
+// GLib first: its headers use the word `signals`, which Qt may define as a keyword.
+#define G_SETTINGS_ENABLE_BACKEND // for g_settings_backend_get_default
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+#undef signals
+
+#include "platform/linux/GSettingsWallpaper.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/linux/WallpaperLog.h"
+
+namespace murivo {
+namespace {
+
+struct SchemaKeys {
+    const char* schemaId;
+    const char* pictureKey;
+    const char* darkPictureKey; // set too where the schema has it, or nullptr
+    bool keyTakesUri;           // a file URI, else a plain path
+    const char* name;
+};
+
+SchemaKeys KeysOf(GSettingsWallpaper::Variant variant) {
+    switch (variant) {
+    case GSettingsWallpaper::Variant::Cinnamon:
+        return {"org.cinnamon.desktop.background", "picture-uri", nullptr, true, "cinnamon"};
+    case GSettingsWallpaper::Variant::Mate:
+        return {"org.mate.background", "picture-filename", nullptr, false, "mate"};
+    case GSettingsWallpaper::Variant::Gnome:
+        break;
+    }
+    return {"org.gnome.desktop.background", "picture-uri", "picture-uri-dark", true, "gnome"};
+}
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct SchemaUnref {
+    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+};
+struct SchemaKeyUnref {
+    void operator()(GSettingsSchemaKey* key) const { g_settings_schema_key_unref(key); }
+};
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using SchemaPtr = std::unique_ptr<GSettingsSchema, SchemaUnref>;
+using SettingsPtr = std::unique_ptr<GSettings, GObjectUnref>;
+using CharPtr = std::unique_ptr<gchar, GFree>;
+
+SchemaPtr LookupSchema(const char* id) {
+    // Null when no schema is installed anywhere.
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (source == nullptr)
+        return nullptr;
+    return SchemaPtr(g_settings_schema_source_lookup(source, id, TRUE));
+}
+
+// A key we may set with g_settings_set_string: present and of type string.
+bool HasStringKey(GSettingsSchema* schema, const char* key) {
+    if (!g_settings_schema_has_key(schema, key))
+        return false;
+    std::unique_ptr<GSettingsSchemaKey, SchemaKeyUnref> schemaKey(
+        g_settings_schema_get_key(schema, key));
+    return g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey.get()),
+                                G_VARIANT_TYPE_STRING);
+}
+
+// The memory and null backends take every value and keep none past this process.
+bool BackendPersists() {
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    const char* type = G_OBJECT_TYPE_NAME(backend);
+    const bool persists = std::strcmp(type, "GMemorySettingsBackend") != 0 &&
+                          std::strcmp(type, "GNullSettingsBackend") != 0;
+    g_object_unref(backend);
+    return persists;
+}
+
+// Sets a string key and checks that it took.
+bool SetKey(GSettings* settings, const char* key, const std::string& value) {
+    if (!g_settings_set_string(settings, key, value.c_str())) {
+        qCWarning(lcWallpaperChoice) << "GSettings refused" << key << "(not writable)";
+        return false;
+    }
+    return true;
+}
+
+bool ReadsBack(GSettings* settings, const char* key, const std::string& value) {
+    CharPtr stored(g_settings_get_string(settings, key));
+    return value == stored.get();
+}
+
+} // namespace
+
+GSettingsWallpaper::GSettingsWallpaper(Variant variant) : m_variant(variant) {}
+
+bool GSettingsWallpaper::IsAvailable(Variant variant) {
+    const SchemaKeys keys = KeysOf(variant);
+    SchemaPtr schema = LookupSchema(keys.schemaId);
+    return schema && HasStringKey(schema.get(), keys.pictureKey);
+}
+
+bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
+    const SchemaKeys keys = KeysOf(m_variant);
+    SchemaPtr schema = LookupSchema(keys.schemaId);
+    if (!schema || !HasStringKey(schema.get(), keys.pictureKey)) {
+        qCWarning(lcWallpaperChoice) << "GSettings schema" << keys.schemaId << "with key"
+                                     << keys.pictureKey << "is not installed";
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(picture, error);
+    if (error || full.empty())
+        return false;
+
+    std::string value;
+    if (keys.keyTakesUri) {
+        // Percent-encodes blanks, '#', non-ASCII and any bytes that are not UTF-8.
+        CharPtr uri(g_filename_to_uri(full.c_str(), nullptr, nullptr));
+        if (!uri)
+            return false;
+        value = uri.get();
+    } else {
+        const std::string& path = full.native();
+        if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
+            qCWarning(lcWallpaperChoice) << "MATE keeps the wallpaper as UTF-8 text; this path is"
+                                         << "not UTF-8:" << QByteArray::fromStdString(path);
+            return false;
+        }
+        value = path;
+    }
+
+    if (!BackendPersists()) {
+        qCWarning(lcWallpaperChoice) << "GSettings has no persistent backend here (no dconf?)";
+        return false;
+    }
+    SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    const bool setDark = keys.darkPictureKey && HasStringKey(schema.get(), keys.darkPictureKey);
+    // Setting the value a key already holds is a no-op for GSettings and still succeeds.
+    bool ok = SetKey(settings.get(), keys.pictureKey, value);
+    if (ok && setDark)
+        ok = SetKey(settings.get(), keys.darkPictureKey, value);
+    g_settings_sync();
+    // A backend that failed to store the change (dconf without its service) has reverted it by now.
+    if (ok && !(ReadsBack(settings.get(), keys.pictureKey, value) &&
+                (!setDark || ReadsBack(settings.get(), keys.darkPictureKey, value)))) {
+        qCWarning(lcWallpaperChoice)
+            << "GSettings did not keep" << keys.schemaId << keys.pictureKey;
+        ok = false;
+    }
+    return ok;
+}
+
+std::string GSettingsWallpaper::Name() const {
+    return KeysOf(m_variant).name;
+}
+
+} // namespace murivo

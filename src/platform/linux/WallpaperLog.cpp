@@ -1,0 +1,3 @@
+#include "platform/linux/WallpaperLog.h"
+
+Q_LOGGING_CATEGORY(lcWallpaperChoice, "murivo.wallpaper", QtWarningMsg)

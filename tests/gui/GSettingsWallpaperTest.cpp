@@ -1,0 +1,193 @@
+#include <gio/gio.h>
+#undef signals
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ForkedChild.h"
+#include "GnomeOnlySchemas.h"
+#include "ScratchDir.h"
+#include "platform/linux/GSettingsWallpaper.h"
+
+using murivo::GSettingsWallpaper;
+using murivo::test::EnvChanges;
+using murivo::test::RunForked;
+using Variant = GSettingsWallpaper::Variant;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The values of `keys` in a schema, one a line, as a process that starts afresh reads them.
+std::string ReadKeys(const char* schema, const std::vector<const char*>& keys) {
+    GSettings* settings = g_settings_new(schema);
+    std::string out;
+    for (const char* key : keys) {
+        gchar* value = g_settings_get_string(settings, key);
+        out += value;
+        out += '\n';
+        g_free(value);
+    }
+    g_object_unref(settings);
+    return out;
+}
+
+class GSettingsWallpaperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.IsValid());
+        m_root = m_dir.Path().native();
+        // The expected URIs below take the folder part as it is.
+        ASSERT_EQ(m_root.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "0123456789/._-"),
+                  std::string::npos);
+        fs::create_directories(m_root + "/pictures");
+        fs::create_directories(m_root + "/data");
+    }
+
+    fs::path Picture(const std::string& name) const {
+        const fs::path path = fs::path(m_root + "/pictures/" + name);
+        std::ofstream(path) << "not really a picture";
+        return path;
+    }
+
+    // A private keyfile store, no D-Bus needed; schemas from `dataDirs`.
+    EnvChanges KeyfileEnv(const std::string& dataDirs = "/usr/local/share:/usr/share") const {
+        return {{"GSETTINGS_BACKEND", "keyfile"},
+                {"XDG_CONFIG_HOME", m_root + "/config"},
+                {"XDG_DATA_HOME", m_root + "/data"},
+                {"XDG_DATA_DIRS", dataDirs},
+                {"GSETTINGS_SCHEMA_DIR", std::nullopt}};
+    }
+
+    // A value as the keyfile on disk holds it (GVariant text), or nullopt.
+    std::optional<std::string> OnDisk(const char* group, const char* key) const {
+        const std::string file = m_root + "/config/glib-2.0/settings/keyfile";
+        GKeyFile* keyfile = g_key_file_new();
+        std::optional<std::string> result;
+        if (g_key_file_load_from_file(keyfile, file.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            if (gchar* value = g_key_file_get_value(keyfile, group, key, nullptr)) {
+                result = value;
+                g_free(value);
+            }
+        }
+        g_key_file_free(keyfile);
+        return result;
+    }
+
+    murivo::test::ScratchDir m_dir;
+    std::string m_root;
+};
+
+TEST_F(GSettingsWallpaperTest, GnomeStoresPercentEncodedUriForLightAndDark) {
+    const struct {
+        std::string name;
+        std::string encoded;
+    } cases[] = {
+        {"바다 #1 여름.jpg", "%EB%B0%94%EB%8B%A4%20%231%20%EC%97%AC%EB%A6%84.jpg"},
+        {"raw\xff\xfe byte?.jpg", "raw%FF%FE%20byte%3F.jpg"}, // not UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        const fs::path picture = Picture(c.name);
+        const std::string uri = "file://" + m_root + "/pictures/" + c.encoded;
+
+        const auto set = RunForked(KeyfileEnv(), [&] {
+            GSettingsWallpaper wallpaper(Variant::Gnome);
+            const bool first = wallpaper.Apply(picture);
+            const bool again = wallpaper.Apply(picture); // a one-picture list repeats it
+            return std::string(first ? "1" : "0") + (again ? "1" : "0") + wallpaper.Name();
+        });
+        ASSERT_TRUE(set.Ok()) << "signal " << set.signal;
+        EXPECT_EQ(set.output, "11gnome");
+
+        const auto read = RunForked(KeyfileEnv(), [] {
+            return ReadKeys("org.gnome.desktop.background", {"picture-uri", "picture-uri-dark"});
+        });
+        ASSERT_TRUE(read.Ok()) << "signal " << read.signal;
+        EXPECT_EQ(read.output, uri + "\n" + uri + "\n");
+        EXPECT_EQ(OnDisk("org/gnome/desktop/background", "picture-uri"), "'" + uri + "'");
+        EXPECT_EQ(OnDisk("org/gnome/desktop/background", "picture-uri-dark"), "'" + uri + "'");
+    }
+}
+
+TEST_F(GSettingsWallpaperTest, CinnamonStoresUriWithoutDarkKey) {
+    const fs::path picture = Picture("바다 #1 여름.jpg");
+    const std::string uri =
+        "file://" + m_root + "/pictures/%EB%B0%94%EB%8B%A4%20%231%20%EC%97%AC%EB%A6%84.jpg";
+
+    const auto set = RunForked(KeyfileEnv(), [&] {
+        return std::string(GSettingsWallpaper(Variant::Cinnamon).Apply(picture) ? "1" : "0");
+    });
+    ASSERT_TRUE(set.Ok()) << "signal " << set.signal; // a dark key it lacks would be fatal here
+    EXPECT_EQ(set.output, "1");
+    const auto read = RunForked(
+        KeyfileEnv(), [] { return ReadKeys("org.cinnamon.desktop.background", {"picture-uri"}); });
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.output, uri + "\n");
+    EXPECT_EQ(OnDisk("org/cinnamon/desktop/background", "picture-uri"), "'" + uri + "'");
+    EXPECT_EQ(OnDisk("org/cinnamon/desktop/background", "picture-uri-dark"), std::nullopt);
+}
+
+TEST_F(GSettingsWallpaperTest, MateStoresPlainPathAndRefusesNonUtf8) {
+    const fs::path good = Picture("바다 #1 여름.jpg");
+    const fs::path raw = Picture("raw\xff.jpg");
+
+    const auto set = RunForked(KeyfileEnv(), [&] {
+        GSettingsWallpaper wallpaper(Variant::Mate);
+        const bool first = wallpaper.Apply(good);
+        const bool nonUtf8 = wallpaper.Apply(raw);
+        return std::string(first ? "1" : "0") + (nonUtf8 ? "1" : "0") + wallpaper.Name();
+    });
+    ASSERT_TRUE(set.Ok()) << "signal " << set.signal;
+    EXPECT_EQ(set.output, "10mate");
+    const auto read = RunForked(
+        KeyfileEnv(), [] { return ReadKeys("org.mate.background", {"picture-filename"}); });
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.output, good.native() + "\n"); // the refused one changed nothing
+    EXPECT_EQ(OnDisk("org/mate/desktop/background", "picture-filename"), "'" + good.native() + "'");
+}
+
+TEST_F(GSettingsWallpaperTest, MissingSchemaGivesFalseWithoutAborting) {
+    const fs::path picture = Picture("a.jpg");
+    const auto probe = [&] {
+        std::string out;
+        for (Variant variant : {Variant::Gnome, Variant::Cinnamon, Variant::Mate}) {
+            GSettingsWallpaper wallpaper(variant);
+            out += wallpaper.Name() + (GSettingsWallpaper::IsAvailable(variant) ? ":1" : ":0") +
+                   (wallpaper.Apply(picture) ? ":1 " : ":0 ");
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string dataDirs;
+        std::string expected;
+    } cases[] = {
+        {"only GNOME's schema", murivo::test::GnomeOnlyDataDir(m_root),
+         "gnome:1:1 cinnamon:0:0 mate:0:0 "},
+        {"no schemas at all", m_root + "/data", "gnome:0:0 cinnamon:0:0 mate:0:0 "},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = RunForked(KeyfileEnv(c.dataDirs), probe);
+        ASSERT_TRUE(outcome.Ok()) << c.what << ": signal " << outcome.signal;
+        EXPECT_EQ(outcome.output, c.expected) << c.what;
+    }
+}
+
+TEST_F(GSettingsWallpaperTest, SettingsThatDoNotPersistAreAFailure) {
+    const fs::path picture = Picture("a.jpg");
+    EnvChanges env = KeyfileEnv();
+    env.front().second = "memory";
+    const auto outcome = RunForked(env, [&] {
+        return std::string(GSettingsWallpaper(Variant::Gnome).Apply(picture) ? "1" : "0");
+    });
+    ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.output, "0");
+}
+
+} // namespace

@@ -1,0 +1,459 @@
+// The X11 backend against a real X server: a private Xvfb, read back through XCB.
+#include "platform/linux/X11RootWallpaper.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+template <typename T> std::unique_ptr<T, decltype(&std::free)> Owned(T* p) {
+    return {p, &std::free};
+}
+
+bool DisplayInUse(int number) {
+    return fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+// An Xvfb of our own on a display number nobody else holds.
+class XvfbServer {
+public:
+    ~XvfbServer() { Stop(); }
+
+    // Empty on success, else why the server could not be started.
+    std::string Start() {
+        std::string why = "no free display number";
+        for (int number = 40 + int(getpid() % 200), tries = 0; tries < 20; ++number, ++tries) {
+            if (DisplayInUse(number)) {
+                continue;
+            }
+            why = TryDisplay(number);
+            if (why.empty()) {
+                return {};
+            }
+        }
+        return why;
+    }
+
+    void Stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    std::string TryDisplay(int number) {
+        const std::string display = ":" + std::to_string(number);
+        m_process.setProgram("Xvfb");
+        m_process.setArguments({QString::fromStdString(display), "-screen", "0",
+                                QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                                "-noreset", "-nolisten", "tcp"});
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            return "cannot start Xvfb: " + m_process.errorString().toStdString();
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            // Doubles as the poll interval; true means Xvfb gave up (display taken meanwhile).
+            if (m_process.waitForFinished(20)) {
+                return "Xvfb " + display +
+                       " exited: " + m_process.readAllStandardError().toStdString();
+            }
+            if (fs::exists(socket)) {
+                xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
+                const bool up = xcb_connection_has_error(probe) == 0;
+                xcb_disconnect(probe);
+                if (up) {
+                    m_display = display;
+                    return {};
+                }
+            }
+        }
+        Stop();
+        return "Xvfb " + display + " did not come up in time";
+    }
+
+    QProcess m_process;
+    std::string m_display;
+};
+
+using Stripes = std::array<QRgb, 4>;
+
+Stripes Uniform(QRgb colour) {
+    return {colour, colour, colour, colour};
+}
+
+// Four equal stripes (left to right, or top to bottom) between green margins of `margin`.
+QImage Bands(QSize size, Qt::Orientation split, int margin, const Stripes& stripes) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kGreen);
+    QPainter painter(&image);
+    const bool acrossWidth = split == Qt::Horizontal;
+    const int stripe = ((acrossWidth ? size.width() : size.height()) - 2 * margin) / 4;
+    for (int i = 0; i < 4; ++i) {
+        const int start = margin + i * stripe;
+        painter.fillRect(acrossWidth ? QRect(start, 0, stripe, size.height())
+                                     : QRect(0, start, size.width(), stripe),
+                         QColor(stripes[size_t(i)]));
+    }
+    return image;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+std::string Hex(QRgb rgb) {
+    return QString::number(rgb & 0xffffff, 16).toStdString();
+}
+
+// Positions along one axis: near both ends and the middle of each quarter, a few pixels away
+// from where smoothing blends neighbouring stripes.
+std::vector<int> Probes(int length) {
+    const int inset = 6;
+    std::vector<int> probes;
+    for (int i = 0; i < 4; ++i) {
+        probes.insert(probes.end(), {i * length / 4 + inset, i * length / 4 + length / 8,
+                                     (i + 1) * length / 4 - inset - 1});
+    }
+    return probes;
+}
+
+// Each quarter of the screen (from the left, or from the top) shows its stripe's colour.
+std::string StripesMismatch(const QImage& root, Qt::Orientation split, const Stripes& stripes,
+                            int tolerance) {
+    std::string mismatch;
+    const bool acrossWidth = split == Qt::Horizontal;
+    const int along = acrossWidth ? root.width() : root.height();
+    const int across = acrossWidth ? root.height() : root.width();
+    for (int a : Probes(along)) {
+        for (int b : {6, across / 2, across - 7}) {
+            const int x = acrossWidth ? a : b;
+            const int y = acrossWidth ? b : a;
+            const QRgb want = stripes[size_t(a * 4 / along)];
+            const QRgb got = root.pixel(x, y);
+            if (!Near(got, want, tolerance)) {
+                mismatch += " (" + std::to_string(x) + "," + std::to_string(y) + ")=" + Hex(got) +
+                            " want " + Hex(want);
+            }
+        }
+    }
+    return mismatch;
+}
+
+class X11RootWallpaperTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = std::make_unique<XvfbServer>();
+        s_startError = s_server->Start();
+        if (s_startError.empty()) {
+            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (s_connection) {
+            xcb_disconnect(s_connection);
+            s_connection = nullptr;
+        }
+        s_server.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(s_startError, "");
+        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        ASSERT_TRUE(m_folder.isValid());
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
+    }
+
+    // Qt's own clean-up cannot name the non-UTF-8 file; remove the folder by its bytes.
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+    }
+
+    fs::path Folder() const { return QFile::encodeName(m_folder.path()).toStdString(); }
+
+    murivo::X11RootWallpaper Backend() const {
+        return murivo::X11RootWallpaper(s_server->Display());
+    }
+
+    // Saves the picture under a file name given as raw bytes (which need not be UTF-8).
+    // A picture tagged as turned is stored turned back, as a camera held upright would store it.
+    fs::path Write(const QImage& image, const std::string& nativeName, const char* format,
+                   bool taggedAsTurned = false) {
+        const QString staging = QDir(m_folder.path()).filePath("staging");
+        QImageWriter writer(staging, format);
+        writer.setQuality(95);
+        if (taggedAsTurned) {
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        }
+        EXPECT_TRUE(
+            writer.write(taggedAsTurned ? image.transformed(QTransform().rotate(-90)) : image))
+            << nativeName << ": " << writer.errorString().toStdString();
+        const fs::path target = Folder() / nativeName;
+        fs::rename(QFile::encodeName(staging).toStdString(), target);
+        return target;
+    }
+
+    fs::path WriteBytes(const std::string& name, const std::string& bytes) {
+        const fs::path target = Folder() / name;
+        QFile file(QFile::decodeName(target.c_str()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return target;
+    }
+
+    xcb_atom_t Atom(const char* name) const {
+        auto reply = Owned(xcb_intern_atom_reply(
+            s_connection, xcb_intern_atom(s_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    std::optional<xcb_pixmap_t> RootPixmap(const char* property) const {
+        auto reply = Owned(xcb_get_property_reply(
+            s_connection,
+            xcb_get_property(s_connection, 0, m_root, Atom(property), XCB_ATOM_ANY, 0, 1),
+            nullptr));
+        if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+            xcb_get_property_value_length(reply.get()) != 4) {
+            return std::nullopt;
+        }
+        return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    std::optional<xcb_get_geometry_reply_t> Geometry(xcb_drawable_t drawable) const {
+        xcb_generic_error_t* error = nullptr;
+        auto reply = Owned(
+            xcb_get_geometry_reply(s_connection, xcb_get_geometry(s_connection, drawable), &error));
+        std::free(error);
+        if (!reply) {
+            return std::nullopt;
+        }
+        return *reply;
+    }
+
+    // The root window as shown; Xvfb's 24-bit screen stores 0x00RRGGBB in 32-bit words.
+    QImage RootImage() const {
+        auto reply =
+            Owned(xcb_get_image_reply(s_connection,
+                                      xcb_get_image(s_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                                                    0, 0, kScreenWidth, kScreenHeight, ~0u),
+                                      nullptr));
+        if (!reply || xcb_get_image_data_length(reply.get()) != kScreenWidth * kScreenHeight * 4) {
+            return {};
+        }
+        return QImage(xcb_get_image_data(reply.get()), kScreenWidth, kScreenHeight,
+                      kScreenWidth * 4, QImage::Format_RGB32)
+            .copy();
+    }
+
+    static std::unique_ptr<XvfbServer> s_server;
+    static std::string s_startError;
+    static xcb_connection_t* s_connection;
+
+    QTemporaryDir m_folder;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+std::unique_ptr<XvfbServer> X11RootWallpaperTest::s_server;
+std::string X11RootWallpaperTest::s_startError;
+xcb_connection_t* X11RootWallpaperTest::s_connection = nullptr;
+
+TEST_F(X11RootWallpaperTest, ShowsThePictureAndPublishesItsPixmap) {
+    struct Case {
+        std::string nativeName;
+        const char* format;
+        QRgb colour;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"빨간 사진 one.jpg", "JPG", kRed, 8},
+        {"파란 그림 two.bmp", "BMP", kBlue, 0},
+        {"caf\xe9 not utf-8.png", "PNG", kGreen, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nativeName);
+        QImage picture(1600, 1000, QImage::Format_RGB32);
+        picture.fill(c.colour);
+        ASSERT_TRUE(Backend().Apply(Write(picture, c.nativeName, c.format)));
+
+        const QImage root = RootImage();
+        ASSERT_FALSE(root.isNull());
+        EXPECT_EQ(StripesMismatch(root, Qt::Horizontal, Uniform(c.colour), c.tolerance), "");
+
+        const auto rootPixmap = RootPixmap("_XROOTPMAP_ID");
+        ASSERT_TRUE(rootPixmap.has_value());
+        EXPECT_EQ(RootPixmap("ESETROOT_PMAP_ID"), rootPixmap);
+        const auto geometry = Geometry(*rootPixmap);
+        ASSERT_TRUE(geometry.has_value());
+        EXPECT_EQ(geometry->width, kScreenWidth);
+        EXPECT_EQ(geometry->height, kScreenHeight);
+        EXPECT_EQ(geometry->depth, 24);
+    }
+}
+
+TEST_F(X11RootWallpaperTest, CoversTheScreenAndCropsTheCentre) {
+    // Green margins are exactly what covering a 1280x800 screen crops away, so any green on
+    // screen means too small a scale or an off-centre crop; the stripes between them must fill
+    // the screen in order, which catches too large a scale and a mirrored picture.
+    const Stripes kStripes = {kRed, qRgb(255, 255, 0), qRgb(0, 255, 255), kBlue};
+    struct Case {
+        const char* label;
+        QSize size;
+        Qt::Orientation split;
+        int margin;
+        const char* format;
+        int tolerance;
+        bool taggedAsTurned = false;
+    };
+    const Case cases[] = {
+        {"wider, same height", {2000, 800}, Qt::Horizontal, 360, "PNG", 4},
+        {"wider, scaled down", {3200, 1000}, Qt::Horizontal, 800, "PNG", 4},
+        {"taller, scaled up", {640, 1000}, Qt::Vertical, 300, "PNG", 4},
+        {"taller JPEG, scaled down", {1600, 4000}, Qt::Vertical, 1500, "JPG", 24},
+        {"taller JPEG stored turned", {1600, 4000}, Qt::Vertical, 1500, "JPG", 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QImage picture = Bands(c.size, c.split, c.margin, kStripes);
+        ASSERT_TRUE(Backend().Apply(
+            Write(picture, std::string(c.label) + "." + QByteArray(c.format).toLower().data(),
+                  c.format, c.taggedAsTurned)));
+        const QImage root = RootImage();
+        ASSERT_FALSE(root.isNull());
+        EXPECT_EQ(StripesMismatch(root, c.split, kStripes, c.tolerance), "");
+    }
+}
+
+TEST_F(X11RootWallpaperTest, RepeatedSetsFreeThePreviousPixmaps) {
+    QImage red(640, 400, QImage::Format_RGB32);
+    red.fill(kRed);
+    QImage blue(red);
+    blue.fill(kBlue);
+    const fs::path pictures[] = {Write(red, "red.png", "PNG"), Write(blue, "blue.png", "PNG")};
+
+    std::vector<xcb_pixmap_t> published;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Backend().Apply(pictures[i % 2])) << "set " << i;
+        const auto pixmap = RootPixmap("_XROOTPMAP_ID");
+        ASSERT_TRUE(pixmap.has_value()) << "set " << i;
+        published.push_back(*pixmap);
+    }
+    // The server hands a freed client's id range to the next client, so an old id may name the
+    // current pixmap again; every other one must be gone.
+    const xcb_pixmap_t current = published.back();
+    for (size_t i = 0; i + 1 < published.size(); ++i) {
+        if (published[i] != current) {
+            EXPECT_FALSE(Geometry(published[i]).has_value()) << "pixmap of set " << i << " remains";
+        }
+    }
+    EXPECT_TRUE(Geometry(current).has_value());
+    EXPECT_EQ(StripesMismatch(RootImage(), Qt::Horizontal, Uniform(kBlue), 0), "");
+}
+
+TEST_F(X11RootWallpaperTest, LeavesAPixmapItDidNotPublishAlone) {
+    // A program that only sets _XROOTPMAP_ID still owns its pixmap and frees it itself.
+    xcb_connection_t* other = xcb_connect(s_server->Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_pixmap_t foreign = xcb_generate_id(other);
+    xcb_create_pixmap(other, 24, foreign, m_root, 16, 16);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, m_root, Atom("_XROOTPMAP_ID"),
+                        XCB_ATOM_PIXMAP, 32, 1, &foreign);
+    xcb_delete_property(other, m_root, Atom("ESETROOT_PMAP_ID"));
+    Owned(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(kRed);
+    EXPECT_TRUE(Backend().Apply(Write(picture, "red.png", "PNG")));
+
+    EXPECT_TRUE(Geometry(foreign).has_value());
+    EXPECT_NE(RootPixmap("_XROOTPMAP_ID"), foreign);
+    Owned(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    EXPECT_EQ(xcb_connection_has_error(other), 0) << "the other program was disconnected";
+    xcb_disconnect(other);
+}
+
+TEST_F(X11RootWallpaperTest, RejectsWhatItCannotShowAndKeepsTheWallpaper) {
+    QImage blue(800, 500, QImage::Format_RGB32);
+    blue.fill(kBlue);
+    ASSERT_TRUE(Backend().Apply(Write(blue, "blue.png", "PNG")));
+    const auto before = RootPixmap("_XROOTPMAP_ID");
+    ASSERT_TRUE(before.has_value());
+
+    const fs::path folder = Folder();
+    fs::create_directory(folder / "a folder.jpg");
+    const fs::path cases[] = {
+        folder / "없는 파일.jpg",
+        WriteBytes("text.jpg", "this is not a picture\n"),
+        WriteBytes("empty.png", ""),
+        WriteBytes("cut.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10)),
+        folder / "a folder.jpg",
+    };
+    for (const fs::path& path : cases) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(Backend().Apply(path));
+        EXPECT_EQ(RootPixmap("_XROOTPMAP_ID"), before);
+        EXPECT_EQ(RootPixmap("ESETROOT_PMAP_ID"), before);
+        EXPECT_TRUE(Geometry(*before).has_value());
+        EXPECT_EQ(StripesMismatch(RootImage(), Qt::Horizontal, Uniform(kBlue), 0), "");
+    }
+}
+
+TEST(X11RootWallpaperWithoutServer, FailsWhenTheDisplayIsUnreachable) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(kRed);
+    const QString path = QDir(folder.path()).filePath("red.png");
+    ASSERT_TRUE(picture.save(path));
+    int unused = 150;
+    while (DisplayInUse(unused)) {
+        ++unused;
+    }
+    murivo::X11RootWallpaper backend(":" + std::to_string(unused));
+    EXPECT_FALSE(backend.Apply(QFile::encodeName(path).toStdString()));
+}
+
+} // namespace
