@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <cstdint>
 #include <memory>
 
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
+#include "ui/SystemTray.h"
 
 class ITimerService;
 class CWallNaviDlg;
@@ -29,6 +31,8 @@ public:
     void StopRotationTimer();
     bool RestartRotation();
     bool RunSettingsDialog();
+    // The icon's callback message: wParam is its id, lParam's low 16 bits the mouse message.
+    long OnTrayIconNotify(std::uintptr_t wParam, std::intptr_t lParam);
 
     // Ends the program the way the exit command does: tear-down runs from the event loop.
     void PostClose();
@@ -38,6 +42,8 @@ public:
 
     CWallPaper m_wallPaper;
     std::uintptr_t m_nTimerId = 0;
+    CSystemTray m_trayIcon;
+    std::unique_ptr<QIcon> m_hTrayIcon;
     CDataStore m_dataStore;
     CWallNaviDlg* m_pNaviDlg = nullptr;
 
@@ -50,9 +56,15 @@ private:
     void PutTrayIconInPlace();
     // OnDestroy's last step (MainFrameTray.cpp).
     void DestroyTrayIconImage();
+    // The icon's popup menu on a right-button release (MainFrameTray.cpp).
+    void ShowTrayMenu();
     void FeedStoredFolders();
+    // OnDestroy's second step: the navigation dialog goes, if it was ever made.
+    void DestroyNaviDlg();
 
     std::unique_ptr<ITimerService> m_ownTimer;
     ITimerService* m_timer = nullptr;
     bool m_bDestroyed = false;
+    bool m_bCreating = false;
+    bool m_bCloseRequested = false;
 };

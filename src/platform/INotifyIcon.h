@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace murivo {
+
+// Message values shared by the tray logic, the notify-icon services and the windows that receive
+// the icon's notifications. They keep the other platform's numbers so both builds agree.
+namespace wm {
+inline constexpr std::uint32_t SettingChange = 0x001A;
+inline constexpr std::uint32_t LButtonDblClk = 0x0203;
+inline constexpr std::uint32_t RButtonUp = 0x0205;
+// The icon's callback message (application range + 123).
+inline constexpr std::uint32_t TrayIconNotify = 0x807B;
+// Broadcast after the tray was re-created; an id from the registered-message range.
+inline constexpr std::uint32_t TaskbarCreated = 0xC0DE;
+} // namespace wm
+
+// wParam of wm::SettingChange when the desktop's work area changed.
+inline constexpr std::uint32_t SpiSetWorkArea = 47;
+
+// Which fields of NotifyIconData a request carries.
+namespace nif {
+inline constexpr std::uint32_t Message = 0x1;
+inline constexpr std::uint32_t Icon = 0x2;
+inline constexpr std::uint32_t Tip = 0x4;
+} // namespace nif
+
+// A window procedure: what stands in for a window handle. Empty means no window.
+using MessageTarget = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam,
+                                                  std::intptr_t lParam)>;
+
+// An icon image that only the service knows how to read (a QIcon for the Qt service). The caller
+// keeps it alive during a request; the service copies what it needs.
+using IconHandle = const void*;
+
+// One icon as the tray knows it. uID names the icon in every request.
+struct NotifyIconData {
+    // Receives uCallbackMessage with wParam uID and the mouse message in lParam's low 16 bits.
+    MessageTarget hWnd;
+    std::uint32_t uID = 0;
+    std::uint32_t uFlags = 0;
+    std::uint32_t uCallbackMessage = 0;
+    IconHandle hIcon = nullptr;
+    std::u16string szTip;
+};
+
+// The desktop's notification area. Every request reports whether the tray took it.
+class INotifyIcon {
+public:
+    // A receiver of broadcasts; 0 is none.
+    using HiddenWindow = std::uint64_t;
+
+    virtual ~INotifyIcon() = default;
+
+    virtual bool Add(const NotifyIconData& data) = 0;
+    virtual bool Modify(const NotifyIconData& data) = 0;
+    virtual bool Delete(const NotifyIconData& data) = 0;
+
+    // Registers a window for the two broadcasts after which icons must be added again:
+    // wm::TaskbarCreated when the tray was re-created, and wm::SettingChange with SpiSetWorkArea
+    // in wParam when the work area changed. Both arrive later from the event loop, never inside
+    // a request. Returns 0 when no receiver could be made.
+    virtual HiddenWindow CreateHiddenWindow(MessageTarget windowProc) = 0;
+    virtual void DestroyHiddenWindow(HiddenWindow window) = 0;
+};
+
+} // namespace murivo

@@ -1,0 +1,322 @@
+#include "platform/linux/QtNotifyIcon.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <string>
+#include <xcb/xcb.h>
+
+namespace murivo {
+
+namespace {
+
+// Silent unless asked for with QT_LOGGING_RULES="murivo.tray.debug=true".
+Q_LOGGING_CATEGORY(lcTray, "murivo.tray", QtWarningMsg)
+
+const char* const kStatusNotifierWatcher = "org.kde.StatusNotifierWatcher";
+const char* const kStatusNotifierWatcherPath = "/StatusNotifierWatcher";
+
+std::uint32_t InternAtom(xcb_connection_t* connection, const std::string& name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) {
+        return 0;
+    }
+    const std::uint32_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The screen number that the XEmbed tray selection is named after.
+int DefaultScreenNumber() {
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) {
+        return 0;
+    }
+    std::free(host);
+    return screen;
+}
+
+} // namespace
+
+QtNotifyIcon::QtNotifyIcon(QObject* parent) : QObject(parent) {
+    WatchStatusNotifierWatcher();
+    WatchXEmbedTrayManager();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        WatchScreen(screen);
+    }
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &QtNotifyIcon::WatchScreen);
+}
+
+QtNotifyIcon::~QtNotifyIcon() {
+    if (m_managerAtom != 0) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    // Icons whose add failed may have been shown since; they leave with the service.
+    for (auto& [id, icon] : m_icons) {
+        qCDebug(lcTray) << "closing: removing icon" << id;
+        if (icon.tray) {
+            icon.tray->hide();
+        }
+    }
+    m_icons.clear();
+}
+
+void QtNotifyIcon::WatchStatusNotifierWatcher() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    m_sniWatcher = new QDBusServiceWatcher(QString::fromLatin1(kStatusNotifierWatcher), bus,
+                                           QDBusServiceWatcher::WatchForRegistration, this);
+    connect(m_sniWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+            [this] { QueueTrayHostAppeared("status notifier watcher registered"); });
+    // A watcher that was there before its host: the host's arrival is the tray's.
+    bus.connect(QString::fromLatin1(kStatusNotifierWatcher),
+                QString::fromLatin1(kStatusNotifierWatcherPath),
+                QString::fromLatin1(kStatusNotifierWatcher),
+                QStringLiteral("StatusNotifierHostRegistered"), this,
+                SLOT(OnStatusNotifierHostRegistered()));
+}
+
+void QtNotifyIcon::OnStatusNotifierHostRegistered() {
+    QueueTrayHostAppeared("status notifier host registered");
+}
+
+void QtNotifyIcon::WatchXEmbedTrayManager() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return;
+    }
+    // A new tray manager announces itself with a MANAGER client message on the root window,
+    // which Qt already listens to (structure notify on the root).
+    m_managerAtom = InternAtom(x11->connection(), "MANAGER");
+    m_traySelectionAtom =
+        InternAtom(x11->connection(), "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreenNumber()));
+    if (m_managerAtom == 0 || m_traySelectionAtom == 0) {
+        m_managerAtom = 0;
+        return;
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+void QtNotifyIcon::WatchScreen(QScreen* screen) {
+    connect(screen, &QScreen::availableGeometryChanged, this,
+            [this] { PostBroadcast(wm::SettingChange, SpiSetWorkArea, "work area changed"); });
+}
+
+bool QtNotifyIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+        return false;
+    }
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->type == m_managerAtom && client->format == 32 &&
+        client->data.data32[1] == m_traySelectionAtom) {
+        QueueTrayHostAppeared("xembed tray manager appeared");
+    }
+    return false;
+}
+
+void QtNotifyIcon::PostBroadcast(std::uint32_t message, std::uintptr_t wParam, const char* why) {
+    qCDebug(lcTray) << "notice:" << why;
+    // Queued, so that Qt's own handling of the same event is done before the receivers add
+    // their icons again.
+    QMetaObject::invokeMethod(
+        this, [this, message, wParam] { Broadcast(message, wParam, 0); }, Qt::QueuedConnection);
+}
+
+void QtNotifyIcon::QueueTrayHostAppeared(const char* how) {
+    // Queued for the same reason: Qt re-embeds or re-registers its icons on the same event.
+    QMetaObject::invokeMethod(
+        this, [this, how] { OnTrayHostAppeared(how); }, Qt::QueuedConnection);
+}
+
+void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
+    qCDebug(lcTray) << "notice:" << how;
+    bool waiting = false;
+    for (const auto& [id, icon] : m_icons) {
+        waiting = waiting || !icon.tray;
+    }
+    // A watcher without a host yet would make Qt settle on XEmbed: wait for the host.
+    if (waiting && TrayHostPresent()) {
+        for (auto& [id, icon] : m_icons) {
+            if (!icon.tray) {
+                Show(id, icon);
+            }
+        }
+    }
+    Broadcast(wm::TaskbarCreated, 0, 0);
+}
+
+bool QtNotifyIcon::TrayHostPresent() const {
+    if (m_trayHostProbe) {
+        return m_trayHostProbe();
+    }
+    if (m_sniWatcher != nullptr) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kStatusNotifierWatcher),
+            QString::fromLatin1(kStatusNotifierWatcherPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get.setArguments({QString::fromLatin1(kStatusNotifierWatcher),
+                          QStringLiteral("IsStatusNotifierHostRegistered")});
+        const QDBusMessage reply = m_sniWatcher->connection().call(get, QDBus::Block, 2000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+            qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool()) {
+            return true;
+        }
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (m_traySelectionAtom != 0 && x11 != nullptr && x11->connection() != nullptr) {
+        xcb_connection_t* connection = x11->connection();
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, m_traySelectionAtom), nullptr);
+        const bool owned = reply != nullptr && reply->owner != XCB_NONE;
+        std::free(reply);
+        if (owned) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtNotifyIcon::Broadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    // A receiver may create or destroy hidden windows while it runs.
+    const auto receivers = m_hiddenWindows;
+    for (const auto& [handle, windowProc] : receivers) {
+        if (m_hiddenWindows.count(handle) != 0) {
+            windowProc(message, wParam, lParam);
+        }
+    }
+}
+
+INotifyIcon::HiddenWindow QtNotifyIcon::CreateHiddenWindow(MessageTarget windowProc) {
+    if (!windowProc) {
+        return 0;
+    }
+    const HiddenWindow handle = m_nextHiddenWindow++;
+    m_hiddenWindows.emplace(handle, std::move(windowProc));
+    return handle;
+}
+
+void QtNotifyIcon::DestroyHiddenWindow(HiddenWindow window) {
+    m_hiddenWindows.erase(window);
+}
+
+void QtNotifyIcon::ApplyFields(Icon& icon, const NotifyIconData& data) {
+    if (data.uFlags & nif::Message) {
+        icon.target = data.hWnd;
+        icon.callbackMessage = data.uCallbackMessage;
+    }
+    if (data.uFlags & nif::Icon) {
+        const auto* image = static_cast<const QIcon*>(data.hIcon);
+        icon.image = image != nullptr ? *image : QIcon();
+        if (icon.tray) {
+            icon.tray->setIcon(icon.image);
+        }
+    }
+    if (data.uFlags & nif::Tip) {
+        icon.tip = QString::fromStdU16String(data.szTip);
+        if (icon.tray) {
+            icon.tray->setToolTip(icon.tip);
+        }
+    }
+}
+
+void QtNotifyIcon::Show(std::uint32_t id, Icon& icon) {
+    icon.tray = std::make_unique<QSystemTrayIcon>();
+    connect(
+        icon.tray.get(), &QSystemTrayIcon::activated, this,
+        [this, id](QSystemTrayIcon::ActivationReason reason) { Deliver(id, reason); },
+        Qt::QueuedConnection);
+    icon.tray->setIcon(icon.image);
+    icon.tray->setToolTip(icon.tip);
+    icon.tray->show();
+}
+
+bool QtNotifyIcon::Add(const NotifyIconData& data) {
+    Icon& icon = m_icons[data.uID];
+    ApplyFields(icon, data);
+    if (!icon.tray && TrayHostPresent()) {
+        Show(data.uID, icon);
+    } else if (icon.tray) {
+        icon.tray->show();
+    }
+    const bool ok = icon.tray && !icon.image.isNull() && QSystemTrayIcon::isSystemTrayAvailable();
+    qCDebug(lcTray) << "add icon" << data.uID << (ok ? "ok" : "failed");
+    return ok;
+}
+
+bool QtNotifyIcon::Modify(const NotifyIconData& data) {
+    const auto it = m_icons.find(data.uID);
+    if (it == m_icons.end()) {
+        return false;
+    }
+    ApplyFields(it->second, data);
+    return it->second.tray && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool QtNotifyIcon::Delete(const NotifyIconData& data) {
+    const auto it = m_icons.find(data.uID);
+    if (it == m_icons.end()) {
+        return false;
+    }
+    if (it->second.tray) {
+        it->second.tray->hide();
+    }
+    m_icons.erase(it);
+    qCDebug(lcTray) << "delete icon" << data.uID << "ok";
+    return true;
+}
+
+std::uint32_t QtNotifyIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        return wm::RButtonUp;
+    case QSystemTrayIcon::DoubleClick:
+        return wm::LButtonDblClk;
+    default:
+        return 0;
+    }
+}
+
+void QtNotifyIcon::Deliver(std::uint32_t id, QSystemTrayIcon::ActivationReason reason) {
+    const std::uint32_t mouseMessage = MouseMessageFor(reason);
+    const auto it = m_icons.find(id);
+    if (mouseMessage == 0 || it == m_icons.end() || !it->second.target) {
+        return;
+    }
+    // Copied: the receiver may delete the icon while it runs.
+    const MessageTarget target = it->second.target;
+    const std::uint32_t callbackMessage = it->second.callbackMessage;
+    qCDebug(lcTray).nospace() << "callback 0x" << Qt::hex << callbackMessage << " id " << Qt::dec
+                              << id << " lParam 0x" << Qt::hex << mouseMessage;
+    target(callbackMessage, id, static_cast<std::intptr_t>(mouseMessage));
+}
+
+const QSystemTrayIcon* QtNotifyIcon::TrayIconFor(std::uint32_t id) const {
+    const auto it = m_icons.find(id);
+    return it == m_icons.end() ? nullptr : it->second.tray.get();
+}
+
+std::unique_ptr<INotifyIcon> CreateQtNotifyIcon() {
+    if (qGuiApp == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<QtNotifyIcon>();
+}
+
+} // namespace murivo

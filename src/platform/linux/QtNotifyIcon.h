@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/INotifyIcon.h"
+
+class QDBusServiceWatcher;
+class QScreen;
+
+namespace murivo {
+
+// The notification area through QSystemTrayIcon, which speaks both tray protocols of Linux
+// desktops: StatusNotifierItem over D-Bus and XEmbed. An add succeeds when a tray is there to take
+// the icon. An icon added before any tray host exists is kept and shown as soon as one starts.
+//
+// Qt picks the protocol once, when the first QSystemTrayIcon is made, and never again; so no
+// QSystemTrayIcon is made before a tray host of either kind is there, or an icon added before a
+// StatusNotifierWatcher started would wait on XEmbed for ever.
+//
+// Broadcasts: "tray re-created" when a StatusNotifierWatcher registers on the session bus, a
+// StatusNotifierHost registers with it, or an XEmbed tray manager announces itself on the root
+// window (MANAGER client message); "work area changed" when any screen's available geometry
+// changes. Nothing polls.
+class QtNotifyIcon final : public QObject, public INotifyIcon, private QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit QtNotifyIcon(QObject* parent = nullptr);
+    ~QtNotifyIcon() override;
+
+    bool Add(const NotifyIconData& data) override;
+    bool Modify(const NotifyIconData& data) override;
+    bool Delete(const NotifyIconData& data) override;
+    HiddenWindow CreateHiddenWindow(MessageTarget windowProc) override;
+    void DestroyHiddenWindow(HiddenWindow window) override;
+
+    // The mouse message that an activation of the icon stands for; 0 when it stands for none
+    // (a single left click does nothing, as on the other platform).
+    static std::uint32_t MouseMessageFor(QSystemTrayIcon::ActivationReason reason);
+
+    // The Qt icon behind an id; null when the id is not known or no tray host was there yet.
+    const QSystemTrayIcon* TrayIconFor(std::uint32_t id) const;
+
+    // Answers "is a tray host there?" in place of the session bus and the X server; empty puts
+    // the real checks back. For tests.
+    void SetTrayHostProbe(std::function<bool()> probe) { m_trayHostProbe = std::move(probe); }
+
+    // A tray host appeared (the watchers call this): icons that waited for one are shown, then
+    // the hidden windows hear that the tray was re-created.
+    void OnTrayHostAppeared(const char* how);
+
+private:
+    struct Icon {
+        std::unique_ptr<QSystemTrayIcon> tray; // made once a tray host is there
+        MessageTarget target;
+        std::uint32_t callbackMessage = 0;
+        QIcon image;
+        QString tip;
+    };
+
+    bool TrayHostPresent() const;
+    void Show(std::uint32_t id, Icon& icon);
+    void ApplyFields(Icon& icon, const NotifyIconData& data);
+    void Deliver(std::uint32_t id, QSystemTrayIcon::ActivationReason reason);
+    void Broadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, const char* why);
+    void WatchScreen(QScreen* screen);
+    void WatchStatusNotifierWatcher();
+    void WatchXEmbedTrayManager();
+    void QueueTrayHostAppeared(const char* how);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private Q_SLOTS:
+    void OnStatusNotifierHostRegistered();
+
+private:
+    std::map<std::uint32_t, Icon> m_icons;
+    std::map<HiddenWindow, MessageTarget> m_hiddenWindows;
+    HiddenWindow m_nextHiddenWindow = 1;
+    QDBusServiceWatcher* m_sniWatcher = nullptr;
+    std::uint32_t m_managerAtom = 0;
+    std::uint32_t m_traySelectionAtom = 0;
+    std::function<bool()> m_trayHostProbe;
+};
+
+// The desktop's notify-icon service; null without a running QGuiApplication.
+std::unique_ptr<INotifyIcon> CreateQtNotifyIcon();
+
+} // namespace murivo

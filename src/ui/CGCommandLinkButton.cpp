@@ -1,0 +1,291 @@
+#include "ui/CGCommandLinkButton.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#ifdef Q_OS_WIN
+#include <QOperatingSystemVersion>
+#endif
+
+#include <vector>
+
+namespace murivo {
+
+bool PlatformHasNativeCommandLink() {
+#ifdef Q_OS_WIN
+    return QOperatingSystemVersion::current().majorVersion() >= 6;
+#else
+    return false;
+#endif
+}
+
+} // namespace murivo
+
+namespace {
+
+CCGCommandLinkButton::NativeCommandLinkTest g_nativeCommandLinkTest =
+    &murivo::PlatformHasNativeCommandLink;
+
+thread_local std::uint32_t t_lastError = 0;
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// Both texts are drawn the same way: one pass in the button text colour, or, disabled, an
+// embossed pair: highlight one pixel right and down first, then shadow in place.
+void DrawButtonText(QPainter& painter, const CommandLinkItem& item, const QRect& box,
+                    const QString& text) {
+    const QPalette& palette = item.palette;
+    if (!item.disabled) {
+        painter.setPen(palette.color(QPalette::Normal, QPalette::ButtonText));
+        painter.drawText(box, kTextFlags, text);
+        return;
+    }
+    painter.setPen(palette.color(QPalette::Normal, QPalette::Light));
+    painter.drawText(box.translated(1, 1), kTextFlags, text);
+    painter.setPen(palette.color(QPalette::Normal, QPalette::Dark));
+    painter.drawText(box, kTextFlags, text);
+}
+
+// The dotted keyboard-focus frame: every other pixel of a one-pixel border inverted, each pixel
+// once.
+void DrawFocusFrame(QPainter& painter, const QRect& frame, const QPoint& origin) {
+    std::vector<QPoint> points;
+    auto add = [&](int x, int y) {
+        if (((x - origin.x()) + (y - origin.y())) % 2 == 0)
+            points.emplace_back(x, y);
+    };
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        add(x, frame.top());
+        if (frame.bottom() > frame.top())
+            add(x, frame.bottom());
+    }
+    for (int y = frame.top() + 1; y < frame.bottom(); ++y) {
+        add(frame.left(), y);
+        if (frame.right() > frame.left())
+            add(frame.right(), y);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawPoints(points.data(), static_cast<int>(points.size()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QFont TitleFont(const QPainter& painter, const CommandLinkItem& item) {
+    if (!item.font)
+        return painter.font();
+    QFont bold = *item.font;
+    bold.setWeight(QFont::Bold);
+    return bold;
+}
+
+} // namespace
+
+CCGCommandLinkButton::NativeCommandLinkTest
+CCGCommandLinkButton::SetNativeCommandLinkTest(NativeCommandLinkTest test) {
+    NativeCommandLinkTest previous = g_nativeCommandLinkTest;
+    g_nativeCommandLinkTest = test ? test : &murivo::PlatformHasNativeCommandLink;
+    return previous;
+}
+
+CCGCommandLinkButton::CCGCommandLinkButton(QWidget* parent) : QCommandLinkButton(parent) {
+    Init();
+}
+
+CCGCommandLinkButton::CCGCommandLinkButton(const QString& title, QWidget* parent)
+    : QCommandLinkButton(title, parent) {
+    Init();
+}
+
+CCGCommandLinkButton::~CCGCommandLinkButton() = default;
+
+void CCGCommandLinkButton::Init() {
+    m_bOwnerDrawn = !g_nativeCommandLinkTest();
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(1);
+    connect(&m_hoverTimer, &QTimer::timeout, this, &CCGCommandLinkButton::OnMouseHover);
+    // Moves without a pressed button are what start the hover tracking.
+    if (m_bOwnerDrawn)
+        setMouseTracking(true);
+}
+
+bool CCGCommandLinkButton::SetNote(const QString& note) {
+    if (!m_bOwnerDrawn) {
+        setDescription(note);
+        return true;
+    }
+    m_note = note;
+    repaint();
+    return true;
+}
+
+int CCGCommandLinkButton::GetNoteLength() const {
+    return static_cast<int>(m_bOwnerDrawn ? m_note.size() : description().size());
+}
+
+bool CCGCommandLinkButton::GetNote(char16_t* buffer, std::uint32_t* size) const {
+    if (!size) {
+        t_lastError = kErrorInvalidParameter;
+        return false;
+    }
+    const QString note = m_bOwnerDrawn ? m_note : description();
+    const auto needed = static_cast<std::uint32_t>(note.size()) + 1;
+    if (*size < needed) {
+        *size = needed;
+        t_lastError = kErrorInsufficientBuffer;
+        return false;
+    }
+    if (!buffer) {
+        t_lastError = kErrorInvalidParameter;
+        return false;
+    }
+    for (qsizetype i = 0; i < note.size(); ++i)
+        buffer[i] = note[i].unicode();
+    buffer[note.size()] = u'\0';
+    return true;
+}
+
+std::uint32_t CCGCommandLinkButton::LastError() {
+    return t_lastError;
+}
+
+bool CCGCommandLinkButton::NoFocusRect() const {
+    return !window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+CommandLinkLayout CCGCommandLinkButton::Layout(const QPainter& painter,
+                                               const CommandLinkItem& item) {
+    const QRect& r = item.rect;
+    const int right = r.x() + r.width();
+    const int bottom = r.y() + r.height();
+    // Boxes as the corners (left, top) and (right, bottom), right and bottom exclusive.
+    auto box = [](int left, int top, int boxRight, int boxBottom) {
+        return QRect(QPoint(left, top), QPoint(boxRight - 1, boxBottom - 1));
+    };
+    const QRect textBox = box(r.x() + 30, r.y() + 5, right - 5, bottom - 5);
+    const QFontMetrics metrics(TitleFont(painter, item), painter.device());
+    CommandLinkLayout layout;
+    layout.titleBox = metrics.boundingRect(textBox, kTextFlags, item.title);
+    layout.titleBox.moveTopLeft(textBox.topLeft());
+    const int titleBottom = layout.titleBox.y() + layout.titleBox.height();
+    layout.noteBox = box(textBox.x(), titleBottom + 5, right - 5, bottom - 5);
+    return layout;
+}
+
+void CCGCommandLinkButton::DrawItem(QPainter& painter, const CommandLinkItem& item) {
+    const QRect& r = item.rect;
+    const int left = r.x();
+    const int top = r.y();
+    const int right = r.x() + r.width();
+    const int bottom = r.y() + r.height();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(r, item.palette.color(QPalette::Normal, QPalette::Button));
+
+    // Pressed wins over hot; a button that is neither has no outline at all.
+    if (item.pressed || item.hot) {
+        painter.setPen(QPen(QColor(item.pressed ? kPressedOutline : kHotOutline), 1));
+        painter.setBrush(Qt::NoBrush);
+        const QPoint frame[] = {{left, top},
+                                {right - 1, top},
+                                {right - 1, bottom - 1},
+                                {left, bottom - 1},
+                                {left, top}};
+        painter.drawPolyline(frame, 5);
+    }
+
+    // The arrow's corners count from the item's own corner, not from the 5-pixel margin.
+    painter.setPen(QPen(QColor(kArrowOutline), 1));
+    painter.setBrush(QColor(kArrowFill));
+    const QPoint arrow[] = {{left + 8, top + 11},  {left + 16, top + 11}, {left + 16, top + 7},
+                            {left + 24, top + 13}, {left + 16, top + 19}, {left + 16, top + 15},
+                            {left + 8, top + 15}};
+    painter.drawPolygon(arrow, 7);
+    painter.setBrush(Qt::NoBrush);
+
+    const CommandLinkLayout layout = Layout(painter, item);
+    const QFont contextFont = painter.font();
+    painter.setFont(TitleFont(painter, item));
+    DrawButtonText(painter, item, layout.titleBox, item.title);
+    painter.setFont(contextFont);
+    // The note box clips the note; a title tall enough to leave no room shows no note.
+    if (!layout.noteBox.isEmpty())
+        DrawButtonText(painter, item, layout.noteBox, item.note);
+
+    if (item.focused && !item.noFocusRect)
+        DrawFocusFrame(painter, QRect(QPoint(left + 3, top + 3), QPoint(right - 4, bottom - 4)),
+                       r.topLeft());
+    painter.restore();
+}
+
+CommandLinkItem CCGCommandLinkButton::ItemState() const {
+    CommandLinkItem item;
+    item.rect = rect();
+    item.pressed = isDown();
+    item.disabled = !isEnabled();
+    item.focused = hasFocus();
+    item.noFocusRect = NoFocusRect();
+    item.hot = m_bHot;
+    item.title = text();
+    item.note = m_note;
+    item.font = font();
+    item.palette = palette();
+    return item;
+}
+
+void CCGCommandLinkButton::paintEvent(QPaintEvent* event) {
+    if (!m_bOwnerDrawn) {
+        QCommandLinkButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    DrawItem(painter, ItemState());
+}
+
+bool CCGCommandLinkButton::RequestTracking() {
+    m_hoverTimer.start();
+    return true;
+}
+
+void CCGCommandLinkButton::OnMouseMove() {
+    if (m_bOwnerDrawn && !m_bTracking)
+        m_bTracking = RequestTracking();
+}
+
+void CCGCommandLinkButton::OnMouseHover() {
+    if (!m_bHot) {
+        update();
+        m_bHot = true;
+    }
+}
+
+void CCGCommandLinkButton::OnMouseLeave() {
+    if (!m_bOwnerDrawn)
+        return;
+    m_bTracking = false;
+    m_hoverTimer.stop();
+    update();
+    if (m_bHot) {
+        update();
+        m_bHot = false;
+    }
+}
+
+void CCGCommandLinkButton::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove();
+    QCommandLinkButton::mouseMoveEvent(event);
+}
+
+void CCGCommandLinkButton::enterEvent(QEnterEvent* event) {
+    // The pointer entering is a move over the button as well.
+    OnMouseMove();
+    QCommandLinkButton::enterEvent(event);
+}
+
+void CCGCommandLinkButton::leaveEvent(QEvent* event) {
+    // Leave notices come only while a tracking request is in force.
+    if (m_bTracking)
+        OnMouseLeave();
+    QCommandLinkButton::leaveEvent(event);
+}

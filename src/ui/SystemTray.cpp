@@ -1,0 +1,113 @@
+#include "ui/SystemTray.h"
+
+#include "platform/linux/QtNotifyIcon.h"
+
+// The icon's animation and the tray's own popup menu are not built: nothing in this program
+// starts an animation, and the icon's notifications always go to the frame.
+
+CSystemTray::CSystemTray() = default;
+
+CSystemTray::CSystemTray(murivo::INotifyIcon& notifyIcon) : m_pNotifyIcon(&notifyIcon) {}
+
+CSystemTray::~CSystemTray() {
+    m_bAddPending = false;
+    if (m_bIconsSupported && !m_bIconRemoved) {
+        m_iconData.uFlags = 0;
+        if (m_pNotifyIcon->Delete(m_iconData)) {
+            m_bIconHidden = true;
+            m_bIconRemoved = true;
+        }
+    }
+    if (m_hWnd != 0) {
+        m_pNotifyIcon->DestroyHiddenWindow(m_hWnd);
+    }
+}
+
+void CSystemTray::SetDefaultNotifyIcon(murivo::INotifyIcon* notifyIcon) {
+    s_defaultNotifyIcon = notifyIcon;
+}
+
+bool CSystemTray::AttachNotifyIcon() {
+    if (m_pNotifyIcon == nullptr && s_defaultNotifyIcon != nullptr) {
+        m_pNotifyIcon = s_defaultNotifyIcon;
+    }
+    if (m_pNotifyIcon == nullptr) {
+        m_ownNotifyIcon = murivo::CreateQtNotifyIcon();
+        m_pNotifyIcon = m_ownNotifyIcon.get();
+    }
+    return m_pNotifyIcon != nullptr;
+}
+
+bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) {
+    // A desktop without a notify-icon service gets no icon and no hidden window.
+    m_bIconsSupported = AttachNotifyIcon();
+    if (!m_bIconsSupported) {
+        return false;
+    }
+    s_maxTipLength = 128;
+
+    // Its result does not matter: without it only the re-adds are lost.
+    m_hWnd = m_pNotifyIcon->CreateHiddenWindow(
+        [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+            return WindowProc(message, wParam, lParam);
+        });
+
+    if (target) {
+        m_iconData.hWnd = std::move(target);
+    } else {
+        m_iconData.hWnd = [this](std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+            return WindowProc(message, wParam, lParam);
+        };
+    }
+    m_iconData.uID = TRAY_ICON_ID;
+    m_iconData.uFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
+    m_iconData.uCallbackMessage = murivo::wm::TrayIconNotify;
+    m_iconData.hIcon = icon;
+    m_iconData.szTip = std::u16string(TRAY_TIP).substr(0, s_maxTipLength - 1);
+
+    m_bIconHidden = false;
+    m_addFlags = m_iconData.uFlags;
+    const bool ok = m_pNotifyIcon->Add(m_iconData);
+    m_bIconRemoved = m_bIconHidden = m_bAddPending = !ok;
+    return ok;
+}
+
+bool CSystemTray::AddIcon() {
+    m_iconData.uFlags = m_addFlags;
+    const bool ok = m_pNotifyIcon->Add(m_iconData);
+    m_bIconHidden = m_bAddPending = !ok;
+    return ok;
+}
+
+std::intptr_t CSystemTray::OnTaskbarCreated(std::uintptr_t, std::intptr_t) {
+    m_bAddPending = true;
+    if (!m_bIconHidden) {
+        AddIcon();
+    }
+    return 0;
+}
+
+void CSystemTray::OnSettingChange(std::uint32_t flags, const char16_t*) {
+    if (flags != murivo::SpiSetWorkArea) {
+        return;
+    }
+    m_bAddPending = !m_bIconHidden;
+    if (!m_bIconHidden) {
+        AddIcon();
+    }
+}
+
+std::intptr_t CSystemTray::WindowProc(std::uint32_t message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    switch (message) {
+    case murivo::wm::TaskbarCreated:
+        return OnTaskbarCreated(wParam, lParam);
+    case murivo::wm::SettingChange:
+        OnSettingChange(static_cast<std::uint32_t>(wParam),
+                        reinterpret_cast<const char16_t*>(lParam));
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/INotifyIcon.h"
+
+// The program's one icon in the notification area. Create puts it there, the two broadcasts of
+// the notify-icon service (tray re-created, work area changed) put it back, and the destructor
+// takes it away. The icon's mouse notifications go to the target given to Create.
+class CSystemTray {
+public:
+    static constexpr std::uint32_t TRAY_ICON_ID = 132;
+    static constexpr const char16_t* TRAY_TIP = u"윈도우 바탕화면 배경 변경";
+
+    // Uses the desktop's own notify-icon service, made by Create (or the one set with
+    // SetDefaultNotifyIcon).
+    CSystemTray();
+    // Uses the given service, which must outlive this object.
+    explicit CSystemTray(murivo::INotifyIcon& notifyIcon);
+    ~CSystemTray();
+    CSystemTray(const CSystemTray&) = delete;
+    CSystemTray& operator=(const CSystemTray&) = delete;
+
+    // Adds the icon; returns whether the tray took it. Without a target the notifications go to
+    // the hidden window, which ignores them.
+    bool Create(murivo::MessageTarget target, murivo::IconHandle icon);
+    std::intptr_t OnTaskbarCreated(std::uintptr_t wParam, std::intptr_t lParam);
+    void OnSettingChange(std::uint32_t flags, const char16_t* section);
+    // The hidden window's procedure: the two broadcasts.
+    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // A service that trays built with the default constructor use instead of the desktop's own;
+    // null goes back to the desktop's. Not owned. Lets the frame run against a fake.
+    static void SetDefaultNotifyIcon(murivo::INotifyIcon* notifyIcon);
+
+    const murivo::NotifyIconData& IconData() const { return m_iconData; }
+    bool IsIconHidden() const { return m_bIconHidden; }
+    bool IsIconRemoved() const { return m_bIconRemoved; }
+    bool IsAddPending() const { return m_bAddPending; }
+    static int MaxTipLength() { return s_maxTipLength; }
+
+private:
+    bool AttachNotifyIcon();
+    bool AddIcon();
+
+    murivo::NotifyIconData m_iconData;
+    bool m_bIconsSupported = false;
+    bool m_bIconHidden = true;
+    bool m_bIconRemoved = true;
+    bool m_bAddPending = false;
+    std::uint32_t m_addFlags = 0;
+
+    murivo::INotifyIcon* m_pNotifyIcon = nullptr;
+    std::unique_ptr<murivo::INotifyIcon> m_ownNotifyIcon;
+    murivo::INotifyIcon::HiddenWindow m_hWnd = 0;
+
+    static inline int s_maxTipLength = 0;
+    static inline murivo::INotifyIcon* s_defaultNotifyIcon = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "ui/WallNaviDlg.h"
+
+#include <QRect>
+#include <QSize>
+
+#include "rotation/WallPaper.h"
+#include "ui/DialogUnits.h"
+
+namespace {
+
+// The template in dialog units.
+constexpr QSize kDialogSize(167, 84);
+constexpr QRect kNextRect(16, 6, 126, 34);
+constexpr QRect kPrevRect(16, 44, 126, 34);
+
+} // namespace
+
+CWallNaviDlg::CWallNaviDlg() : QDialog(nullptr), m_btnNext(this), m_btnPrev(this) {
+    connect(&m_btnNext, &QPushButton::clicked, this, &CWallNaviDlg::OnBnClickedNext);
+    connect(&m_btnPrev, &QPushButton::clicked, this, &CWallNaviDlg::OnBnClickedPrev);
+}
+
+CWallNaviDlg::~CWallNaviDlg() = default;
+
+bool CWallNaviDlg::Create(QWidget* owner) {
+    if (m_bCreated)
+        return false;
+    m_bCreated = true;
+    ApplyTemplate(owner);
+    return OnInitDialog();
+}
+
+void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
+    // A captioned, fixed-size window with a system menu, close and minimise buttons.
+    setParent(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint);
+    setModal(false);
+    // Closing this window must never end a tray program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("윈도우 배경 탐색"));
+    const QFont font = DialogUnits::TemplateFont();
+    setFont(font);
+    const DialogUnits units(font);
+    setFixedSize(units.X(kDialogSize.width()), units.Y(kDialogSize.height()));
+
+    auto place = [&units](CCGCommandLinkButton& button, const char* name, int id,
+                          const QString& caption, const QRect& rect) {
+        button.setObjectName(QLatin1String(name));
+        button.setProperty("controlId", id);
+        button.setText(caption);
+        button.setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
+    };
+    place(m_btnNext, "IDC_BTN_NEXT", IDC_BTN_NEXT, QStringLiteral("다음 배경"), kNextRect);
+    place(m_btnPrev, "IDC_BTN_PREV", IDC_BTN_PREV, QStringLiteral("이전 배경"), kPrevRect);
+    setTabOrder(&m_btnNext, &m_btnPrev);
+}
+
+bool CWallNaviDlg::OnInitDialog() {
+    m_btnNext.SetNote(QStringLiteral("다음 윈도우 배경으로 변경"));
+    m_btnPrev.SetNote(QStringLiteral("이전 윈도우 배경으로 변경"));
+    // The first button takes the focus when the window is shown.
+    m_btnNext.setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CWallNaviDlg::OnBnClickedNext() {
+    if (m_pWallPaper)
+        m_pWallPaper->NextWallPaper();
+}
+
+void CWallNaviDlg::OnBnClickedPrev() {
+    if (m_pWallPaper)
+        m_pWallPaper->PrevWallPaper();
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "FakeNotifyIcon.h"
+#include "app/ITimerService.h"
+#include "app/MainFrame.h"
+#include "settings/IniLocation.h"
+#include "ui/SetWallPaperDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Op = FakeNotifyIcon::Op;
+
+class RecordingTimer : public ITimerService {
+public:
+    void SetTickHandler(TickHandler) override {}
+    std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t periodMs) override {
+        periods.push_back(periodMs);
+        return id;
+    }
+    void KillTimer(std::uintptr_t) override { ++kills; }
+    std::vector<std::uint32_t> periods;
+    int kills = 0;
+};
+
+// A frame over a fake tray, with settings naming one folder and a one-minute interval.
+class MainFrameTray : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("murivo-frame-tray-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir / "pictures");
+        std::ofstream(m_dir / "pictures" / "a.jpg") << "x";
+        std::ofstream ini(m_dir / "murivo.ini");
+        ini << "[WallPaper]\nFOLDER CNT=1\nFolder 00=" << (m_dir / "pictures").string()
+            << "\nIntervalType=2\nRandom=0\nStartOnBooting=0\nSetupOnStart=0\n";
+        ini.close();
+        murivo::SetIniPathOverride(m_dir / "murivo.ini");
+        CSystemTray::SetDefaultNotifyIcon(&m_tray);
+        m_frame = std::make_unique<CMainFrame>(&m_timer);
+    }
+    void TearDown() override {
+        m_frame.reset();
+        CSystemTray::SetDefaultNotifyIcon(nullptr);
+        murivo::SetIniPathOverride({});
+        fs::remove_all(m_dir);
+    }
+    murivo::MessageTarget FrameWindow() const {
+        return m_tray.requests.empty() ? murivo::MessageTarget() : m_tray.requests[0].data.hWnd;
+    }
+
+    fs::path m_dir;
+    FakeNotifyIcon m_tray;
+    RecordingTimer m_timer;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainFrameTray, CreationAddsTheIconLastWithTheFrameAsItsWindow) {
+    EXPECT_EQ(m_frame->OnCreate(), 0);
+    ASSERT_EQ(m_tray.requests.size(), 1u);
+    EXPECT_EQ(m_tray.requests[0].op, Op::Add);
+    EXPECT_EQ(m_timer.periods, (std::vector<std::uint32_t>{60'000})) << "timer before the icon";
+    ASSERT_NE(m_frame->m_hTrayIcon, nullptr);
+    EXPECT_EQ(m_tray.requests[0].data.hIcon, m_frame->m_hTrayIcon.get());
+    EXPECT_EQ(m_frame->m_hTrayIcon->actualSize(QSize(32, 32)), QSize(32, 32));
+
+    const murivo::MessageTarget window = FrameWindow();
+    ASSERT_TRUE(window);
+    // Only the callback message is the frame's tray notification; its result is always 1.
+    EXPECT_EQ(window(0x807B, 132, 0x0202), 1);
+    EXPECT_EQ(window(0x807C, 132, 0x0203), 0);
+    EXPECT_EQ(m_timer.kills, 0) << "a message other than 0x807B reached OnTrayIconNotify";
+}
+
+TEST_F(MainFrameTray, LeftDoubleClickRunsTheSettingsDialogThenRestartsTheRotation) {
+    m_frame->OnCreate();
+    const murivo::MessageTarget window = FrameWindow();
+    ASSERT_TRUE(window);
+    // The mouse message sits in the low 16 bits; the high bits do not matter.
+    for (std::intptr_t lParam : {std::intptr_t{0x0203}, std::intptr_t{0x00420203}}) {
+        SCOPED_TRACE(lParam);
+        m_timer.periods.clear();
+        m_timer.kills = 0;
+        bool dialogSeen = false;
+        int ticks = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (CSetWallPaperDlg* dialog = CSetWallPaperDlg::OpenInstance()) {
+                dialogSeen = true;
+                EXPECT_EQ(m_frame->m_nTimerId, 0u) << "rotation runs while the dialog is open";
+                dialog->reject();
+            } else if (++ticks > 500) {
+                // Some other modal loop: end it so that the test fails instead of hanging.
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    modal->reject();
+            }
+        });
+        closer.start(10);
+        EXPECT_EQ(window(0x807B, 132, lParam), 1);
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_EQ(m_timer.kills, 1);
+        EXPECT_EQ(m_timer.periods, (std::vector<std::uint32_t>{60'000}));
+        EXPECT_NE(m_frame->m_nTimerId, 0u);
+    }
+}
+
+TEST_F(MainFrameTray, OtherMouseMessagesLeaveTheRotationAlone) {
+    m_frame->OnCreate();
+    const murivo::MessageTarget window = FrameWindow();
+    ASSERT_TRUE(window);
+    // Left press, left release, single click's move, right press: nothing happens.
+    for (std::intptr_t lParam : {0x0201, 0x0202, 0x0200, 0x0204}) {
+        EXPECT_EQ(window(0x807B, 132, lParam), 1);
+    }
+    EXPECT_EQ(m_timer.kills, 0);
+    EXPECT_EQ(m_timer.periods.size(), 1u);
+    EXPECT_EQ(CSetWallPaperDlg::OpenInstance(), nullptr);
+}
+
+TEST_F(MainFrameTray, TearDownDropsTheImageAndDestructionTakesTheIconAwayOnce) {
+    m_frame->OnCreate();
+    m_frame->OnDestroy();
+    EXPECT_EQ(m_frame->m_hTrayIcon, nullptr);
+    EXPECT_EQ(m_tray.Count(Op::Delete), 0) << "the icon leaves with the frame object, not before";
+    m_frame.reset();
+    ASSERT_EQ(m_tray.Count(Op::Delete), 1);
+    EXPECT_EQ(m_tray.requests.back().data.uFlags, 0u);
+    EXPECT_EQ(m_tray.requests.back().data.uID, 132u);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeNotifyIcon.h"
+#include "ui/SystemTray.h"
+
+namespace {
+
+using Op = FakeNotifyIcon::Op;
+constexpr std::uint32_t kAddFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
+constexpr std::uint32_t kSetDeskWallpaper = 20; // a setting change that is not the work area
+
+struct Step {
+    enum Kind { Create, TaskbarCreated, WorkAreaChanged, OtherSettingChanged } kind;
+    // The tray's answer to the add this step sends, if it sends one.
+    bool addSucceeds = true;
+};
+
+struct SentRequest {
+    Op op;
+    std::uint32_t flags;
+    bool operator==(const SentRequest&) const = default;
+};
+
+struct TrayCase {
+    std::string name;
+    std::vector<Step> steps;
+    std::vector<SentRequest> sent;
+    bool hidden, removed, pending;
+    bool deletedOnDestruction;
+};
+
+void PrintTo(const TrayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SystemTrayStateTable : public ::testing::TestWithParam<TrayCase> {};
+
+TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
+    const TrayCase& c = GetParam();
+    FakeNotifyIcon fake;
+    int icon = 0;
+    {
+        CSystemTray tray(fake);
+        for (const Step& step : c.steps) {
+            fake.results.push_back(step.addSucceeds);
+            switch (step.kind) {
+            case Step::Create:
+                tray.Create({}, &icon);
+                break;
+            case Step::TaskbarCreated:
+                fake.Broadcast(murivo::wm::TaskbarCreated);
+                break;
+            case Step::WorkAreaChanged:
+                fake.Broadcast(murivo::wm::SettingChange, murivo::SpiSetWorkArea);
+                break;
+            case Step::OtherSettingChanged:
+                fake.Broadcast(murivo::wm::SettingChange, kSetDeskWallpaper);
+                break;
+            }
+            fake.results.clear();
+        }
+        std::vector<SentRequest> sent;
+        for (const auto& request : fake.requests)
+            sent.push_back({request.op, request.data.uFlags});
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(tray.IsIconHidden(), c.hidden);
+        EXPECT_EQ(tray.IsIconRemoved(), c.removed);
+        EXPECT_EQ(tray.IsAddPending(), c.pending);
+        fake.requests.clear();
+    }
+    if (c.deletedOnDestruction) {
+        ASSERT_EQ(fake.requests.size(), 1u);
+        EXPECT_EQ(fake.requests[0].op, Op::Delete);
+        EXPECT_EQ(fake.requests[0].data.uFlags, 0u);
+        EXPECT_EQ(fake.requests[0].data.uID, 132u);
+    } else {
+        EXPECT_TRUE(fake.requests.empty());
+    }
+    EXPECT_TRUE(fake.windows.empty()) << "the hidden window outlived the tray";
+}
+
+const SentRequest kAdd{Op::Add, kAddFlags};
+
+std::string CaseName(const ::testing::TestParamInfo<TrayCase>& tested) {
+    return tested.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, SystemTrayStateTable,
+    ::testing::Values(
+        TrayCase{"NoCreateSendsNothing",
+                 {{Step::TaskbarCreated}, {Step::WorkAreaChanged}},
+                 {},
+                 true,
+                 true,
+                 false,
+                 false},
+        TrayCase{"CreateAdds", {{Step::Create}}, {kAdd}, false, false, false, true},
+        TrayCase{"FailedCreateLeavesHiddenRemovedPending",
+                 {{Step::Create, false}},
+                 {kAdd},
+                 true,
+                 true,
+                 true,
+                 false},
+        TrayCase{"TaskbarCreatedWhileShownAddsAgain",
+                 {{Step::Create}, {Step::TaskbarCreated}},
+                 {kAdd, kAdd},
+                 false,
+                 false,
+                 false,
+                 true},
+        TrayCase{"FailedReAddHidesButKeepsRegistration",
+                 {{Step::Create}, {Step::TaskbarCreated, false}},
+                 {kAdd, kAdd},
+                 true,
+                 false,
+                 true,
+                 true},
+        TrayCase{"TaskbarCreatedAfterFailedCreateOnlyMarksPending",
+                 {{Step::Create, false}, {Step::TaskbarCreated}},
+                 {kAdd},
+                 true,
+                 true,
+                 true,
+                 false},
+        TrayCase{"WorkAreaWhileShownAddsAgain",
+                 {{Step::Create}, {Step::WorkAreaChanged}},
+                 {kAdd, kAdd},
+                 false,
+                 false,
+                 false,
+                 true},
+        TrayCase{"FailedWorkAreaReAddSilencesLaterTaskbarCreated",
+                 {{Step::Create}, {Step::WorkAreaChanged, false}, {Step::TaskbarCreated}},
+                 {kAdd, kAdd},
+                 true,
+                 false,
+                 true,
+                 true},
+        TrayCase{"WorkAreaAfterFailedCreateClearsPending",
+                 {{Step::Create, false}, {Step::TaskbarCreated}, {Step::WorkAreaChanged}},
+                 {kAdd},
+                 true,
+                 true,
+                 false,
+                 false},
+        TrayCase{"OtherSettingChangesSendNothing",
+                 {{Step::Create}, {Step::OtherSettingChanged}},
+                 {kAdd},
+                 false,
+                 false,
+                 false,
+                 true}),
+    CaseName);
+
+TEST(SystemTray, FirstAddCarriesTheIconsFieldsAndTheTarget) {
+    FakeNotifyIcon fake;
+    int icon = 0;
+    std::vector<std::intptr_t> received;
+    CSystemTray tray(fake);
+    EXPECT_TRUE(tray.Create(
+        [&](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+            received.push_back(message);
+            received.push_back(static_cast<std::intptr_t>(wParam));
+            received.push_back(lParam);
+            return std::intptr_t{1};
+        },
+        &icon));
+
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const murivo::NotifyIconData& data = fake.requests[0].data;
+    EXPECT_EQ(fake.requests[0].op, Op::Add);
+    EXPECT_EQ(data.uID, 132u);
+    EXPECT_EQ(data.uFlags, 7u);
+    EXPECT_EQ(data.uCallbackMessage, 0x807Bu);
+    EXPECT_EQ(data.hIcon, &icon);
+    EXPECT_EQ(data.szTip, u"윈도우 바탕화면 배경 변경");
+    EXPECT_EQ(data.szTip.size(), 14u);
+    EXPECT_EQ(CSystemTray::MaxTipLength(), 128);
+
+    // The record's window is the target: what the tray sends there reaches it unchanged.
+    ASSERT_TRUE(data.hWnd);
+    EXPECT_EQ(data.hWnd(0x807B, 132, 0x0205), 1);
+    EXPECT_EQ(received, (std::vector<std::intptr_t>{0x807B, 132, 0x0205}));
+}
+
+TEST(SystemTray, WithoutTargetTheHiddenWindowTakesTheNotifications) {
+    FakeNotifyIcon fake;
+    CSystemTray tray(fake);
+    tray.Create({}, nullptr);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const murivo::MessageTarget window = fake.requests[0].data.hWnd;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window(0x807B, 132, 0x0205), 0);
+    EXPECT_EQ(fake.requests.size(), 1u) << "a mouse notification must not re-add the icon";
+    // It is the hidden window: the broadcasts sent to it are handled.
+    window(murivo::wm::TaskbarCreated, 0, 0);
+    EXPECT_EQ(fake.Count(Op::Add), 2);
+}
+
+TEST(SystemTray, ReAddsKeepEveryFieldOfTheFirstAdd) {
+    FakeNotifyIcon fake;
+    int icon = 0;
+    CSystemTray tray(fake);
+    tray.Create([](std::uint32_t, std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; },
+                &icon);
+    fake.Broadcast(murivo::wm::TaskbarCreated);
+    fake.Broadcast(murivo::wm::SettingChange, murivo::SpiSetWorkArea);
+    ASSERT_EQ(fake.requests.size(), 3u);
+    for (const auto& request : fake.requests) {
+        EXPECT_EQ(request.data.uID, 132u);
+        EXPECT_EQ(request.data.uFlags, 7u);
+        EXPECT_EQ(request.data.uCallbackMessage, 0x807Bu);
+        EXPECT_EQ(request.data.hIcon, &icon);
+        EXPECT_EQ(request.data.szTip, fake.requests[0].data.szTip);
+        EXPECT_TRUE(request.data.hWnd);
+    }
+}
+
+TEST(SystemTray, FailedDeleteIsNotRepeated) {
+    FakeNotifyIcon fake;
+    {
+        CSystemTray tray(fake);
+        tray.Create({}, nullptr);
+        fake.results.push_back(false); // the delete
+    }
+    EXPECT_EQ(fake.Count(Op::Delete), 1);
+}
+
+TEST(SystemTray, DefaultNotifyIconServesTraysBuiltWithoutOne) {
+    FakeNotifyIcon fake;
+    CSystemTray::SetDefaultNotifyIcon(&fake);
+    {
+        CSystemTray tray;
+        EXPECT_TRUE(tray.Create({}, nullptr));
+    }
+    CSystemTray::SetDefaultNotifyIcon(nullptr);
+    EXPECT_EQ(fake.Count(Op::Add), 1);
+    EXPECT_EQ(fake.Count(Op::Delete), 1);
+}
+
+} // namespace
