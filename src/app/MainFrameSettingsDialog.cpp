@@ -1,6 +1,27 @@
 #include "app/MainFrame.h"
 
+#include "ui/SetWallPaperDlg.h"
+
 bool CMainFrame::RunSettingsDialog() {
+    // A second request while a dialog is open shows that one instead of stacking another, whose
+    // save would overwrite the first one's.
+    if (CSetWallPaperDlg* open = CSetWallPaperDlg::OpenInstance()) {
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
     StopRotationTimer();
-    return false;
+    CSetWallPaperDlg dialog;
+    if (dialog.DoModal() != QDialog::Accepted)
+        return false;
+    m_dataStore.Load();
+    // The list starts afresh: pictures of removed folders leave it, and the remaining ones are
+    // not appended a second time.
+    m_wallPaper.Clear();
+    for (int i = 0; i < m_dataStore.m_nFolderCount; ++i) {
+        std::string folder;
+        if (m_dataStore.GetFolder(i, folder))
+            m_wallPaper.AddFolder(FolderPath(folder));
+    }
+    return true;
 }

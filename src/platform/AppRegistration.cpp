@@ -1,40 +1,31 @@
 #include "platform/AppRegistration.h"
 
-#include <system_error>
-
 #include "platform/DesktopEntryExec.h"
-#include "settings/AtomicFile.h"
+#include "platform/DesktopEntryFile.h"
 #include "settings/IniLocation.h"
 
 namespace murivo {
 
 std::filesystem::path ApplicationEntryPath() {
-    return UserDataHome() / "applications" / kDesktopEntryName;
+    return UserDataHome() / "applications" / (std::string(desktop::kAppId) + ".desktop");
 }
 
 bool RegisterApplication(const std::filesystem::path& executable) {
-    if (executable.empty() || UserDataHome().empty())
+    if (!executable.is_absolute() || UserDataHome().empty())
         return false;
-    std::string entry = "[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=Murivo\n"
-                        "Comment=윈도우 바탕화면 배경 변경\n"
-                        "Exec=" +
-                        exec::EscapeValue(exec::QuoteArgument(executable.string())) +
-                        "\n"
-                        "Icon=murivo\n"
-                        "Terminal=false\n"
-                        "Categories=Utility;DesktopSettings;\n";
-    std::filesystem::path file = ApplicationEntryPath();
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    return WriteFileAtomically(file, entry);
+    const std::string id(desktop::kAppId);
+    return desktop::WriteDesktopEntryFile(ApplicationEntryPath(),
+                                          {
+                                              {"Type", "Application"},
+                                              {"Name", "Murivo"},
+                                              {"Comment", "윈도우 바탕화면 배경 변경"},
+                                              {"Exec", exec::QuoteArgument(executable.string())},
+                                              {"Icon", id},
+                                              {"Terminal", "false"},
+                                              {"Categories", "Utility;DesktopSettings;"},
+                                          });
 }
 
-bool UnregisterApplication() {
-    std::error_code ec;
-    std::filesystem::remove(ApplicationEntryPath(), ec);
-    return !ec;
-}
+bool UnregisterApplication() { return desktop::RemoveDesktopEntryFile(ApplicationEntryPath()); }
 
 } // namespace murivo

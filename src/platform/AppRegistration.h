@@ -6,8 +6,6 @@
 // menu folder ($XDG_DATA_HOME/applications).
 namespace murivo {
 
-inline constexpr const char* kDesktopEntryName = "murivo.desktop";
-
 std::filesystem::path ApplicationEntryPath();
 bool RegisterApplication(const std::filesystem::path& executable);
 // Removing an entry that is not there is no error.

@@ -1,0 +1,367 @@
+#include "ui/SetWallPaperDlg.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "settings/AutoStart.h"
+#include "settings/IniLocation.h"
+#include "settings/IntervalOptions.h"
+#include "settings/PlatformSettings.h"
+#include "ui/DialogUnits.h"
+#include "ui/ModalHooks.h"
+
+CSetWallPaperDlg* CSetWallPaperDlg::s_pOpenDlg = nullptr;
+
+namespace {
+constexpr int kFolderBytesRole = Qt::UserRole;
+
+const QString kTitle = QStringLiteral("윈도우 배경 화면 자동 변경 (Ver 0.1)");
+const QString kBrowseTitle = QStringLiteral("윈도우 배경화면 폴더 지정");
+const QString kAlreadyListed = QStringLiteral("이미 추가된 폴더입니다.");
+const QString kAutoStartNotSet = QStringLiteral("윈도우 시작시 자동 실행을 설정하지 못했습니다.");
+const QString kAutoStartNotCleared =
+    QStringLiteral("윈도우 시작시 자동 실행을 해제하지 못했습니다.");
+
+// The sorted list orders like a desktop's list box: by the user's collation, ignoring letter case.
+// The C locale knows no collation, so the program's own language stands in for it.
+const QCollator& FolderCollator() {
+    static const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::Korean, QLocale::SouthKorea);
+        QCollator c(locale);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+// Strict order for the insertion place: collation first; names that collate equal keep a fixed
+// order by their bytes.
+bool SortsBefore(const QString& a, const QByteArray& aBytes, const QString& b,
+                 const QByteArray& bBytes) {
+    const int order = FolderCollator().compare(a, b);
+    if (order != 0)
+        return order < 0;
+    return aBytes < bBytes;
+}
+
+std::filesystem::path NativePath(const QByteArray& bytes) {
+    return std::filesystem::path(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+// One folder reached by two names: equal canonical paths, or (on a file system that ignores
+// letter case, or through a bind mount) the same directory on disk.
+bool SameFolder(const QByteArray& a, const QByteArray& b) {
+    std::error_code ec;
+    std::filesystem::path ca = std::filesystem::weakly_canonical(NativePath(a), ec);
+    if (ec)
+        ca = NativePath(a).lexically_normal();
+    std::filesystem::path cb = std::filesystem::weakly_canonical(NativePath(b), ec);
+    if (ec)
+        cb = NativePath(b).lexically_normal();
+    if (ca == cb)
+        return true;
+    return std::filesystem::equivalent(ca, cb, ec) && !ec;
+}
+
+QUrl HomePageOf(const std::filesystem::path& iniFile) {
+    const PlatformSettings platform = PlatformSettings::Load(iniFile);
+    const QUrl configured(QString::fromStdString(platform.homePage), QUrl::StrictMode);
+    if (murivo::ui::IsWebAddress(configured))
+        return configured;
+    return QUrl(QString::fromLatin1(PlatformSettings::kDefaultHomePage));
+}
+} // namespace
+
+CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(kTitle);
+    // A fixed frame with a close button only: no resizing, no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(DialogUnits::TemplateFont());
+    m_homePage = HomePageOf(m_store.GetIniPath());
+    CreateControls();
+    LayOutControls();
+}
+
+CSetWallPaperDlg::~CSetWallPaperDlg() {
+    if (s_pOpenDlg == this)
+        s_pOpenDlg = nullptr;
+}
+
+CSetWallPaperDlg* CSetWallPaperDlg::OpenInstance() {
+    return s_pOpenDlg;
+}
+
+int CSetWallPaperDlg::DoModal() {
+    CSetWallPaperDlg* outer = s_pOpenDlg;
+    s_pOpenDlg = this;
+    const int result = exec();
+    s_pOpenDlg = outer;
+    return result;
+}
+
+void CSetWallPaperDlg::CreateControls() {
+    // Template order, which is also the tab order.
+    m_btnOk = new QPushButton(QStringLiteral("확인"), this);
+    m_btnOk->setObjectName(QStringLiteral("IDOK"));
+    m_btnOk->setDefault(true);
+    m_btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
+    m_lblFolders = new QLabel(QStringLiteral("작업 대상 배경화면 폴더(하위 폴더 포함)"), this);
+    m_lstFolders = new QListWidget(this);
+    m_lstFolders->setObjectName(QStringLiteral("IDC_LIST_FOLDERS"));
+    m_lstFolders->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lstFolders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstFolders->setTextElideMode(Qt::ElideMiddle);
+    m_lstFolders->setUniformItemSizes(true);
+    m_btnAddFolder = new QPushButton(QStringLiteral("폴더 추가"), this);
+    m_btnAddFolder->setObjectName(QStringLiteral("IDC_BTN_ADD_FOLDER"));
+    m_btnDeleteFolder = new QPushButton(QStringLiteral("폴더 삭제"), this);
+    m_btnDeleteFolder->setObjectName(QStringLiteral("IDC_BTN_DELETE_FOLDER"));
+    m_chkStartOnBooting = new QCheckBox(QStringLiteral("윈도우 시작시 자동 실행"), this);
+    m_chkStartOnBooting->setObjectName(QStringLiteral("IDC_CHK_START_ON_BOOTING"));
+    m_cmbInterval = new QComboBox(this);
+    m_cmbInterval->setObjectName(QStringLiteral("IDC_CMB_INTERVAL"));
+    m_cmbInterval->setEditable(true);
+    m_cmbInterval->setInsertPolicy(QComboBox::NoInsert); // typed text is read, never listed
+    m_cmbInterval->setCompleter(nullptr);
+    std::vector<IntervalOption> options;
+    BuildIntervalOptions(options);
+    // Every label but the first ("1초"), which is reached only by typing it.
+    for (size_t i = 1; i < options.size(); ++i)
+        m_cmbInterval->addItem(QString::fromStdString(options[i].label));
+    m_lblInterval = new QLabel(QStringLiteral("변경주기"), this);
+    m_grpOptions = new QGroupBox(QStringLiteral("실행 옵션"), this);
+    m_lnkHome = new QLabel(this);
+    m_lnkHome->setObjectName(QStringLiteral("IDC_LINK_HOME"));
+    const QString address = m_homePage.toString();
+    m_lnkHome->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
+    m_lnkHome->setTextFormat(Qt::RichText);
+    m_lnkHome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_lnkHome->setOpenExternalLinks(false);
+    m_lnkHome->setFocusPolicy(Qt::StrongFocus);
+    m_chkRandom = new QCheckBox(QStringLiteral("순서 섞기"), this);
+    m_chkRandom->setObjectName(QStringLiteral("IDC_CHK_RANDOM"));
+    m_chkSetupOnStart = new QCheckBox(QStringLiteral("시작시 설정 화면 실행"), this);
+    m_chkSetupOnStart->setObjectName(QStringLiteral("IDC_CHK_SETUP_ON_START"));
+
+    // The frame is drawn under the controls it surrounds and takes no clicks from them.
+    m_grpOptions->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_grpOptions->lower();
+
+    QWidget* previous = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_btnOk, m_btnCancel, m_lstFolders, m_btnAddFolder, m_btnDeleteFolder,
+             m_chkStartOnBooting, m_cmbInterval, m_lnkHome, m_chkRandom, m_chkSetupOnStart}) {
+        if (previous != nullptr)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+
+    connect(m_btnOk, &QPushButton::clicked, this, &CSetWallPaperDlg::OnBnClickedOk);
+    connect(m_btnCancel, &QPushButton::clicked, this, &CSetWallPaperDlg::OnBnClickedCancel);
+    connect(m_btnAddFolder, &QPushButton::clicked, this, &CSetWallPaperDlg::OnBnClickedAddFolder);
+    connect(m_btnDeleteFolder, &QPushButton::clicked, this,
+            &CSetWallPaperDlg::OnBnClickedDeleteFolder);
+    connect(m_lnkHome, &QLabel::linkActivated, this, &CSetWallPaperDlg::OnNMClickHomeLink);
+}
+
+void CSetWallPaperDlg::LayOutControls() {
+    struct Place {
+        QWidget* widget;
+        QRect units;
+        QSize need; // what its text needs; zero where nothing can be clipped
+    };
+    const QFontMetrics metrics(font());
+    const int indicator =
+        std::max(style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this), metrics.height());
+    auto checkNeed = [&](QCheckBox* box) { return QSize(box->sizeHint().width(), indicator); };
+    auto buttonNeed = [&](QPushButton* button) {
+        return QSize(button->sizeHint().width(), metrics.height());
+    };
+    int longest = 0;
+    for (int i = 0; i < m_cmbInterval->count(); ++i)
+        longest = std::max(longest, metrics.horizontalAdvance(m_cmbInterval->itemText(i)));
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(m_cmbInterval);
+    comboOption.editable = true;
+    const QSize comboNeed = style()->sizeFromContents(
+        QStyle::CT_ComboBox, &comboOption, QSize(longest, metrics.height()), m_cmbInterval);
+
+    // Dialog units of the template; the combo's height is the drop-down's, not the field's.
+    const std::vector<Place> places = {
+        {m_btnOk, {160, 180, 50, 14}, buttonNeed(m_btnOk)},
+        {m_btnCancel, {220, 180, 50, 14}, buttonNeed(m_btnCancel)},
+        {m_lblFolders, {7, 7, 137, 8}, m_lblFolders->sizeHint()},
+        {m_lstFolders, {7, 17, 263, 81}, {}},
+        {m_btnAddFolder, {167, 103, 50, 14}, buttonNeed(m_btnAddFolder)},
+        {m_btnDeleteFolder, {220, 103, 50, 14}, buttonNeed(m_btnDeleteFolder)},
+        {m_chkStartOnBooting, {132, 159, 97, 10}, checkNeed(m_chkStartOnBooting)},
+        {m_cmbInterval, {168, 142, 80, 60}, {comboNeed.width(), 0}},
+        {m_lblInterval, {132, 146, 31, 8}, m_lblInterval->sizeHint()},
+        {m_grpOptions, {7, 127, 263, 48}, {m_grpOptions->minimumSizeHint().width(), 0}},
+        {m_lnkHome, {7, 180, 145, 14}, m_lnkHome->sizeHint()},
+        {m_chkRandom, {14, 159, 48, 10}, checkNeed(m_chkRandom)},
+        {m_chkSetupOnStart, {14, 141, 90, 10}, checkNeed(m_chkSetupOnStart)},
+    };
+
+    // Where a text would not fit its rectangle, the whole template grows in proportion, so the
+    // arrangement stays as designed.
+    DialogUnits units(font());
+    for (const Place& place : places) {
+        units.FitWidth(place.need.width(), place.units.width());
+        units.FitHeight(place.need.height(), place.units.height());
+    }
+    for (const Place& place : places) {
+        const QRect& u = place.units;
+        QRect rect = units.Rect(u.x(), u.y(), u.width(), u.height());
+        if (place.widget == m_cmbInterval) {
+            const int field = m_cmbInterval->sizeHint().height();
+            m_cmbInterval->setMaxVisibleItems(
+                std::max(1, (rect.height() - field) / std::max(1, metrics.height())));
+            rect.setHeight(field);
+        }
+        place.widget->setGeometry(rect);
+    }
+    setFixedSize(units.X(277), units.Y(201));
+}
+
+void CSetWallPaperDlg::setVisible(bool visible) {
+    if (visible && !m_bInitialized) {
+        m_bInitialized = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CSetWallPaperDlg::OnInitDialog() {
+    m_store.Load();
+    m_lstFolders->clear();
+    for (int i = 0; i < m_store.m_nFolderCount; ++i) {
+        std::string folder;
+        if (m_store.GetFolder(i, folder))
+            InsertFolderSorted(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
+    }
+    std::string label;
+    m_store.GetIntervalLabel(label);
+    // A type without an entry of its own (11, or none at all) shows an empty field, and OK then
+    // keeps the stored type.
+    const int index =
+        label.empty() ? -1
+                      : m_cmbInterval->findText(QString::fromStdString(label), Qt::MatchStartsWith);
+    m_cmbInterval->setCurrentIndex(index);
+    if (index < 0)
+        m_cmbInterval->setEditText(QString());
+    m_chkRandom->setChecked(m_store.m_bRandom);
+    m_chkStartOnBooting->setChecked(m_store.m_bStartOnBooting);
+    m_chkSetupOnStart->setChecked(m_store.m_bSetupOnStart);
+}
+
+void CSetWallPaperDlg::InsertFolderSorted(const QByteArray& folder) {
+    const QString text = QFile::decodeName(folder);
+    int row = 0;
+    for (; row < m_lstFolders->count(); ++row) {
+        const QListWidgetItem* item = m_lstFolders->item(row);
+        if (SortsBefore(text, folder, item->text(), item->data(kFolderBytesRole).toByteArray()))
+            break;
+    }
+    auto* item = new QListWidgetItem(text);
+    item->setData(kFolderBytesRole, folder);
+    item->setToolTip(text);
+    m_lstFolders->insertItem(row, item);
+}
+
+bool CSetWallPaperDlg::IsFolderListed(const QByteArray& folder) const {
+    for (int row = 0; row < m_lstFolders->count(); ++row) {
+        if (SameFolder(m_lstFolders->item(row)->data(kFolderBytesRole).toByteArray(), folder))
+            return true;
+    }
+    return false;
+}
+
+bool CSetWallPaperDlg::BrowseForFolder(QString& path, QWidget* owner) {
+    const std::optional<QString> chosen = murivo::ui::ChooseFolder(owner, kBrowseTitle);
+    if (!chosen) {
+        path.clear();
+        return false;
+    }
+    if (chosen->isEmpty())
+        return false;
+    path = *chosen;
+    return true;
+}
+
+void CSetWallPaperDlg::OnBnClickedAddFolder() {
+    QString path;
+    if (!BrowseForFolder(path, this) || path.isEmpty())
+        return;
+    const QByteArray folder = QFile::encodeName(path);
+    if (IsFolderListed(folder)) {
+        murivo::ui::ShowMessage(this, kAlreadyListed);
+        return;
+    }
+    InsertFolderSorted(folder);
+}
+
+void CSetWallPaperDlg::OnBnClickedDeleteFolder() {
+    const QList<QListWidgetItem*> selected = m_lstFolders->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete m_lstFolders->takeItem(m_lstFolders->row(selected.first()));
+}
+
+void CSetWallPaperDlg::OnBnClickedOk() {
+    m_store.m_folders.clear();
+    m_store.m_nFolderCount = m_lstFolders->count();
+    for (int row = 0; row < m_lstFolders->count(); ++row) {
+        const QByteArray bytes = m_lstFolders->item(row)->data(kFolderBytesRole).toByteArray();
+        m_store.m_folders.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    m_store.SetIntervalTypeByLabel(m_cmbInterval->currentText().toStdString());
+    m_store.m_bRandom = m_chkRandom->isChecked();
+    m_store.m_bSetupOnStart = m_chkSetupOnStart->isChecked();
+    RecordAutoStart();
+    m_store.Save();
+    QDialog::accept();
+}
+
+// The stored switch says what really is: a record that could not be written counts as off, one
+// that could not be removed as on, and the user is told either way.
+void CSetWallPaperDlg::RecordAutoStart() {
+    if (m_chkStartOnBooting->isChecked()) {
+        m_store.m_bStartOnBooting = RegisterAutoStart(murivo::ExecutablePath());
+        if (!m_store.m_bStartOnBooting)
+            murivo::ui::ShowMessage(this, kAutoStartNotSet);
+    } else {
+        m_store.m_bStartOnBooting = !UnregisterAutoStart();
+        if (m_store.m_bStartOnBooting)
+            murivo::ui::ShowMessage(this, kAutoStartNotCleared);
+    }
+}
+
+void CSetWallPaperDlg::OnBnClickedCancel() {
+    QDialog::reject();
+}
+
+void CSetWallPaperDlg::reject() {
+    OnBnClickedCancel();
+}
+
+void CSetWallPaperDlg::OnNMClickHomeLink() {
+    murivo::ui::OpenUrl(m_homePage);
+}

@@ -1,0 +1,156 @@
+// The autostart entry of Linux desktops; a Windows build has its own record and tests.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestFolder.h"
+#include "platform/DesktopEntryExec.h"
+#include "settings/AutoStart.h"
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::string>;
+
+namespace {
+
+// The autostart folder lives in a private XDG_CONFIG_HOME for each test.
+class AutoStartTest : public ::testing::Test {
+protected:
+    TestFolder dir;
+    fs::path config = dir.Mkdir("config");
+    fs::path entry = config / "autostart" / "murivo.desktop";
+    std::optional<std::string> saved;
+
+    void SetUp() override {
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+            saved = value;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved)
+            setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Keys of the entry in file order, after checking it is the one group a launcher expects.
+    static std::vector<std::pair<std::string, std::string>> ReadEntry(const fs::path& file) {
+        std::istringstream in(TestFolder::Read(file));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "[Desktop Entry]");
+        std::vector<std::pair<std::string, std::string>> keys;
+        while (std::getline(in, line)) {
+            const size_t eq = line.find('=');
+            EXPECT_NE(eq, std::string::npos) << line;
+            if (eq != std::string::npos)
+                keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        }
+        return keys;
+    }
+
+    // The command a launcher runs for the entry's Exec value, read the way the desktop entry
+    // rules read it: value escapes first, then the quoting, then %% becomes %.
+    static std::optional<Words> LaunchedCommand(const fs::path& file) {
+        for (const auto& [key, value] : ReadEntry(file)) {
+            if (key != "Exec")
+                continue;
+            auto words = murivo::exec::SplitWords(murivo::exec::UnescapeValue(value));
+            if (!words)
+                return std::nullopt;
+            return murivo::exec::ExpandFieldCodes(*words, "/not/a/file");
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(AutoStartTest, EntryStartsExactlyTheExecutableWhateverItsPath) {
+    const std::vector<std::string> paths = {
+        "/usr/bin/murivo",
+        "/opt/Murivo App/bin/murivo",
+        "/home/u/\"quoted\" and 'single'/murivo",
+        "/tmp/100% %f %u %%/murivo",
+        "/tmp/$HOME $(touch PWNED) ${X}/murivo",
+        "/tmp/`id`/murivo",
+        "/tmp/back\\slash\\/trailing\\\\/murivo",
+        "/tmp/tab\there;semi&amp=eq#hash/murivo",
+        "/tmp/line\nbreak/murivo",
+        "/home/사용자/새 폴더/무리보",
+    };
+    for (const std::string& path : paths) {
+        ASSERT_TRUE(RegisterAutoStart(path)) << path;
+        const auto command = LaunchedCommand(entry);
+        ASSERT_TRUE(command.has_value()) << path;
+        EXPECT_EQ(*command, Words{path});
+    }
+}
+
+TEST_F(AutoStartTest, EntryNamesTheProgramAndOverwritesAnEarlierOne) {
+    ASSERT_TRUE(RegisterAutoStart("/old/place/murivo"));
+    ASSERT_TRUE(RegisterAutoStart("/new/place/murivo"));
+    const auto keys = ReadEntry(entry);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Type", "Application"}, {"Name", "Murivo"},    {"Exec", "\"/new/place/murivo\""},
+        {"Icon", "murivo"},      {"Terminal", "false"}, {"X-GNOME-Autostart-enabled", "true"},
+    };
+    EXPECT_EQ(keys, expected);
+    // Only the entry itself is left in the folder: no temporary file.
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(entry.parent_path()))
+        files.push_back(item.path());
+    EXPECT_EQ(files, std::vector<fs::path>{entry});
+}
+
+TEST_F(AutoStartTest, PathsAnEntryCannotHoldAreRefused) {
+    for (const std::string& path : {std::string(""), std::string("relative/murivo"),
+                                    std::string("/tmp/not-utf8-\xff\xfe/murivo")}) {
+        EXPECT_FALSE(RegisterAutoStart(path)) << path;
+        EXPECT_FALSE(fs::exists(entry)) << path;
+    }
+}
+
+TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {
+    // A file where the folder should be: nothing can be created in it.
+    dir.Write("config/autostart", "not a folder");
+    EXPECT_FALSE(RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_EQ(TestFolder::Read(config / "autostart"), "not a folder");
+
+    // A folder in the entry's place: the rename fails, and the temporary file goes again.
+    fs::remove(config / "autostart");
+    dir.Write("config/autostart/murivo.desktop/keep", "x");
+    EXPECT_FALSE(RegisterAutoStart("/usr/bin/murivo"));
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(entry.parent_path()))
+        files.push_back(item.path());
+    EXPECT_EQ(files, std::vector<fs::path>{entry});
+}
+
+TEST_F(AutoStartTest, UnregisterRemovesTheEntryAndAMissingOneIsNoError) {
+    ASSERT_TRUE(RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_TRUE(UnregisterAutoStart());
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(UnregisterAutoStart()); // entry already gone
+    fs::remove(entry.parent_path());
+    EXPECT_TRUE(UnregisterAutoStart()); // not even the folder exists
+
+    // What cannot be removed is reported: it would still start the program.
+    dir.Write("config/autostart/murivo.desktop/keep", "x");
+    EXPECT_FALSE(UnregisterAutoStart());
+}
+
+TEST_F(AutoStartTest, EntryLivesInTheConfigHomeOrInHomeDotConfig) {
+    EXPECT_EQ(murivo::AutoStartEntryPath(), entry);
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home != nullptr && *home == '/');
+    EXPECT_EQ(murivo::AutoStartEntryPath(), fs::path(home) / ".config/autostart/murivo.desktop");
+}
+
+} // namespace
+
+#endif
