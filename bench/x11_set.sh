@@ -20,6 +20,7 @@ runs=${RUNS:-20}
 
 work=$(mktemp -d)
 xvfb=""
+# shellcheck disable=SC2317  # called by the EXIT trap
 cleanup() {
     if [ -n "$xvfb" ]; then
         kill "$xvfb" 2>/dev/null || true

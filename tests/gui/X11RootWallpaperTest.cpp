@@ -1,11 +1,11 @@
 // The X11 backend against a real X server: a private Xvfb, read back through XCB.
 #include "platform/linux/X11RootWallpaper.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,7 +97,8 @@ private:
                 return "Xvfb " + display +
                        " exited: " + m_process.readAllStandardError().toStdString();
             }
-            if (fs::exists(socket)) {
+            // Another test may have won this display a moment ago: the lock names the owner.
+            if (fs::exists(socket) && LockOwner(number) == m_process.processId()) {
                 xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
                 const bool up = xcb_connection_has_error(probe) == 0;
                 xcb_disconnect(probe);
@@ -109,6 +110,11 @@ private:
         }
         Stop();
         return "Xvfb " + display + " did not come up in time";
+    }
+
+    static qint64 LockOwner(int number) {
+        QFile lock(QString("/tmp/.X%1-lock").arg(number));
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : -1;
     }
 
     QProcess m_process;
@@ -219,21 +225,29 @@ protected:
     }
 
     // Saves the picture under a file name given as raw bytes (which need not be UTF-8).
-    // A picture tagged as turned is stored turned back, as a camera held upright would store it.
-    fs::path Write(const QImage& image, const std::string& nativeName, const char* format,
-                   bool taggedAsTurned = false) {
+    fs::path Write(const QImage& image, const std::string& nativeName, const char* format) {
         const QString staging = QDir(m_folder.path()).filePath("staging");
-        QImageWriter writer(staging, format);
-        writer.setQuality(95);
-        if (taggedAsTurned) {
-            writer.setTransformation(QImageIOHandler::TransformationRotate90);
-        }
-        EXPECT_TRUE(
-            writer.write(taggedAsTurned ? image.transformed(QTransform().rotate(-90)) : image))
-            << nativeName << ": " << writer.errorString().toStdString();
+        EXPECT_TRUE(image.save(staging, format, 95)) << nativeName;
         const fs::path target = Folder() / nativeName;
         fs::rename(QFile::encodeName(staging).toStdString(), target);
         return target;
+    }
+
+    // A JPEG as a camera held upright stores it: turned back, with an Exif orientation tag that
+    // says to turn it 90 degrees clockwise for showing.
+    fs::path WriteTurnedJpeg(const QImage& image, const std::string& name) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.transformed(QTransform().rotate(-90)).save(&buffer, "JPG", 95));
+        static const char kExifOrientation6[] = "\xff\xe1\x00\x22"
+                                                "Exif\0\0"
+                                                "II*\0\x08\0\0\0"
+                                                "\x01\0"
+                                                "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                                                "\0\0\0\0";
+        jpeg.insert(2, QByteArray(kExifOrientation6, sizeof kExifOrientation6 - 1));
+        return WriteBytes(name, jpeg.toStdString());
     }
 
     fs::path WriteBytes(const std::string& name, const std::string& bytes) {
@@ -306,22 +320,25 @@ TEST_F(X11RootWallpaperTest, ShowsThePictureAndPublishesItsPixmap) {
         std::string nativeName;
         const char* format;
         QRgb colour;
+        QRgb shown;
         int tolerance;
     };
     const Case cases[] = {
-        {"빨간 사진 one.jpg", "JPG", kRed, 8},
-        {"파란 그림 two.bmp", "BMP", kBlue, 0},
-        {"caf\xe9 not utf-8.png", "PNG", kGreen, 0},
+        {"빨간 사진 one.jpg", "JPG", kRed, kRed, 8},
+        {"파란 그림 two.bmp", "BMP", kBlue, kBlue, 0},
+        {"caf\xe9 not utf-8.png", "PNG", kGreen, kGreen, 0},
+        // Nothing shows through a wallpaper: see-through parts lie over black.
+        {"half see-through.png", "PNG", qRgba(255, 0, 0, 128), qRgb(128, 0, 0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nativeName);
-        QImage picture(1600, 1000, QImage::Format_RGB32);
+        QImage picture(1600, 1000, QImage::Format_ARGB32);
         picture.fill(c.colour);
         ASSERT_TRUE(Backend().Apply(Write(picture, c.nativeName, c.format)));
 
         const QImage root = RootImage();
         ASSERT_FALSE(root.isNull());
-        EXPECT_EQ(StripesMismatch(root, Qt::Horizontal, Uniform(c.colour), c.tolerance), "");
+        EXPECT_EQ(StripesMismatch(root, Qt::Horizontal, Uniform(c.shown), c.tolerance), "");
 
         const auto rootPixmap = RootPixmap("_XROOTPMAP_ID");
         ASSERT_TRUE(rootPixmap.has_value());
@@ -358,9 +375,9 @@ TEST_F(X11RootWallpaperTest, CoversTheScreenAndCropsTheCentre) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QImage picture = Bands(c.size, c.split, c.margin, kStripes);
-        ASSERT_TRUE(Backend().Apply(
-            Write(picture, std::string(c.label) + "." + QByteArray(c.format).toLower().data(),
-                  c.format, c.taggedAsTurned)));
+        const std::string name = std::string(c.label) + "." + QByteArray(c.format).toLower().data();
+        ASSERT_TRUE(Backend().Apply(c.taggedAsTurned ? WriteTurnedJpeg(picture, name)
+                                                     : Write(picture, name, c.format)));
         const QImage root = RootImage();
         ASSERT_FALSE(root.isNull());
         EXPECT_EQ(StripesMismatch(root, c.split, kStripes, c.tolerance), "");

@@ -413,7 +413,8 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
 
     // When both properties agree, the pixmap's owner set it the same way and retained its
     // resources for us to free; anything else belongs to a program that frees its own.
-    // Never kill a stale id that the server has since handed to this very connection.
+    // Never kill a stale id that the server has since handed to this very connection. Freeing
+    // it only once ours is up means a failure above leaves the old wallpaper intact.
     if (oldRoot && oldRoot == oldSetRoot && *oldRoot != XCB_NONE &&
         (*oldRoot & ~format.resourceMask) != format.resourceBase) {
         const auto kill = xcb_kill_client_checked(c, *oldRoot);
