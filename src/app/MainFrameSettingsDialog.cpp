@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/FolderFeed.h"
 #include "ui/SetWallPaperDlg.h"
 
 bool CMainFrame::RunSettingsDialog() {
@@ -18,10 +19,6 @@ bool CMainFrame::RunSettingsDialog() {
     // The list starts afresh: pictures of removed folders leave it, and the remaining ones are
     // not appended a second time.
     m_wallPaper.Clear();
-    for (int i = 0; i < m_dataStore.m_nFolderCount; ++i) {
-        std::string folder;
-        if (m_dataStore.GetFolder(i, folder))
-            m_wallPaper.AddFolder(FolderPath(folder));
-    }
+    FeedFolders(m_dataStore, m_wallPaper);
     return true;
 }

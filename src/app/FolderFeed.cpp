@@ -1,0 +1,14 @@
+#include "app/FolderFeed.h"
+
+#include <string>
+
+#include "rotation/WallPaper.h"
+#include "settings/DataStore.h"
+
+void FeedFolders(const CDataStore& store, CWallPaper& list) {
+    std::string folder;
+    for (int i = 0; i < store.m_nFolderCount; ++i) {
+        if (store.GetFolder(i, folder))
+            list.AddFolder(FolderPath(folder));
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class CDataStore;
+class CWallPaper;
+
+// Scans every folder of the settings into the list, in the settings' order.
+void FeedFolders(const CDataStore& store, CWallPaper& list);
