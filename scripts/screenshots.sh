@@ -104,5 +104,136 @@ INI
     echo "$docs/settings-dialog.png"
 }
 
+# Captures a part of the screen ("WxH+X+Y") once two captures in a row are the same.
+capture_area_settled() {
+    area=$1
+    out=$2
+    # Whole-screen captures, cropped afterwards.
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "$area" +repage "$work/a.png"
+    tries=0
+    while :; do
+        import -window root "$work/screen.png"
+        convert "$work/screen.png" -crop "$area" +repage "$work/b.png"
+        if [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]; then
+            break
+        fi
+        mv "$work/b.png" "$work/a.png"
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || { echo "area $area never settled" >&2; exit 1; }
+    done
+    convert "$work/b.png" -strip -define png:exclude-chunks=date,time "$out"
+}
+
+# A panel at the bottom with a notification area, for the icon.
+start_tray_host() {
+    cat >"$work/tint2rc" <<'RC'
+rounded = 0
+border_width = 0
+background_color = #303840 100
+border_color = #000000 0
+panel_items = S
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_background_id = 1
+systray_padding = 4 4 4
+systray_background_id = 0
+systray_icon_size = 22
+RC
+    tint2 -c "$work/tint2rc" >/dev/null 2>&1 &
+    pids="$pids $!"
+}
+
+# Murivo's icon in the panel: its 22x22 window's absolute "X Y".
+tray_icon_at() {
+    xwininfo -root -tree | awk '/"murivo"/ && / 22x22\+/ { print $NF; exit }' | tr '+' ' '
+}
+tray_icon_shown() { [ -n "$(tray_icon_at)" ]; }
+
+# The open popup menu: Murivo's tall override-redirect window (a tooltip is one line high).
+menu_window() {
+    for id in $(xwininfo -root -tree | awk '/"murivo"/ { print $1 }'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        case "$info" in *IsViewable*) ;; *) continue ;; esac
+        case "$info" in *"Override Redirect State: yes"*) ;; *) continue ;; esac
+        height=$(echo "$info" | awk '/Height:/ { print $2 }')
+        [ "$height" -gt 100 ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+menu_shown() { menu_window >/dev/null; }
+menu_gone() { ! menu_window >/dev/null; }
+
+# Right-clicks the icon; two spots in turn, since two right clicks on one spot in quick
+# succession make a double click, which opens nothing.
+clicks=0
+open_tray_menu() {
+    set -- $(tray_icon_at)
+    clicks=$((clicks + 1))
+    spot=$((clicks % 2 ? 6 : 16))
+    xdotool mousemove $(($1 + spot)) $(($2 + spot)) click 3
+    wait_until "the tray menu" menu_shown
+}
+
+# Picks a menu row with the keyboard: the number of Down presses (separators are skipped).
+pick_menu_row() {
+    keys=""
+    i=0
+    while [ "$i" -lt "$1" ]; do keys="$keys Down"; i=$((i + 1)); done
+    xdotool key --delay 30 $keys Return
+    wait_until "the menu to close" menu_gone
+}
+
+navi_window() { xdotool search --onlyvisible --name '^윈도우 배경 탐색$' | head -n 1; }
+navi_shown() { [ -n "$(navi_window)" ]; }
+
+start_tray_program() {
+    mkdir -p "$work/배경"
+    convert -size 1024x768 gradient:'#2f5d8a'-'#7fa7cc' "$work/배경/하늘.jpg"
+    cat >"$work/tray.ini" <<INI
+[WallPaper]
+FOLDER CNT=1
+Folder 00=$work/배경
+IntervalType=9
+Random=0
+StartOnBooting=0
+SetupOnStart=0
+INI
+    "$murivo" --config "$work/tray.ini" >"$work/tray.log" 2>&1 &
+    tray_app=$!
+    pids="$pids $tray_app"
+    wait_until "the tray icon" tray_icon_shown
+    # The next picture, so that the desktop shows one behind the menu.
+    open_tray_menu
+    pick_menu_row 3
+}
+
+shot_tray_menu() {
+    open_tray_menu
+    info=$(xwininfo -id "$(menu_window)")
+    x=$(echo "$info" | awk '/Absolute upper-left X:/ { print $4 }')
+    y=$(echo "$info" | awk '/Absolute upper-left Y:/ { print $4 }')
+    width=$(echo "$info" | awk '/Width:/ { print $2 }')
+    top=$((y - 24))
+    capture_area_settled "$((x + width + 24))x$((768 - top))+0+$top" "$docs/tray-menu.png"
+    xdotool key Escape
+    wait_until "the menu to close" menu_gone
+    echo "$docs/tray-menu.png"
+}
+
+shot_navigation() {
+    open_tray_menu
+    pick_menu_row 5
+    wait_until "the navigation window" navi_shown
+    capture_settled "$(navi_window)" "$docs/navigation.png"
+    echo "$docs/navigation.png"
+}
+
 start_desktop
 shot_settings_dialog
+start_tray_host
+start_tray_program
+shot_tray_menu
+shot_navigation
+kill "$tray_app"
+wait "$tray_app" || true

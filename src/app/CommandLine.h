@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the command line asks for. Options are matched without letter case, with one or two
-// leading dashes ("-list", "--LIST").
+// leading dashes ("-list", "--LIST"), or on Windows also a slash ("/Register").
 struct CCommandLineInfo {
     enum class ShellCommand { FileNew, AppRegister, AppUnregister };
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "app/FolderFeed.h"
 #include "app/QtTimerService.h"
 
 CMainFrame::CMainFrame(ITimerService* timer) {
@@ -42,9 +43,9 @@ int CMainFrame::OnCreate() {
     if (m_dataStore.m_bSetupOnStart) {
         // A dialog cancelled at start still leaves the stored folders to rotate.
         if (!RunSettingsDialog())
-            FeedStoredFolders();
+            FeedFolders(m_dataStore, m_wallPaper);
     } else {
-        FeedStoredFolders();
+        FeedFolders(m_dataStore, m_wallPaper);
     }
     if (m_dataStore.m_bRandom)
         m_wallPaper.Shuffle();
@@ -57,14 +58,6 @@ int CMainFrame::OnCreate() {
     return 0;
 }
 
-void CMainFrame::FeedStoredFolders() {
-    std::string folder;
-    for (int i = 0; i < m_dataStore.m_nFolderCount; ++i) {
-        if (m_dataStore.GetFolder(i, folder))
-            m_wallPaper.AddFolder(FolderPath(folder));
-    }
-}
-
 void CMainFrame::StartRotationTimer(int intervalType) {
     if (static_cast<unsigned int>(intervalType) == 10u) {
         m_wallPaper.NextWallPaper();
@@ -74,12 +67,15 @@ void CMainFrame::StartRotationTimer(int intervalType) {
     if (period == 0)
         return;
     m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, period);
+    m_trayIcon.RefreshHostMenu();
 }
 
 void CMainFrame::StopRotationTimer() {
     if (m_nTimerId != 0)
         m_timer->KillTimer(m_nTimerId);
     m_nTimerId = 0;
+    // A host that keeps the menu shows the pause row's new label.
+    m_trayIcon.RefreshHostMenu();
 }
 
 bool CMainFrame::RestartRotation() {

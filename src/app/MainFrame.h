@@ -33,6 +33,11 @@ public:
     bool RunSettingsDialog();
     // The icon's callback message: wParam is its id, lParam's low 16 bits the mouse message.
     long OnTrayIconNotify(std::uintptr_t wParam, std::intptr_t lParam);
+    // Carries out the tray menu's command `id` (TrayMenu.h); any other id does nothing.
+    void OnTrayCommand(unsigned id);
+    // The handler a command message from the menu would reach. Both kinds of menu hand the chosen
+    // id straight to OnTrayCommand instead, so this one does nothing and no command runs twice.
+    void OnTrayMenuCommand();
 
     // Ends the program the way the exit command does: tear-down runs from the event loop.
     void PostClose();
@@ -58,9 +63,13 @@ private:
     void DestroyTrayIconImage();
     // The icon's popup menu on a right-button release (MainFrameTray.cpp).
     void ShowTrayMenu();
-    void FeedStoredFolders();
     // OnDestroy's second step: the navigation dialog goes, if it was ever made.
     void DestroyNaviDlg();
+    // The quick-navigation command: stops the rotation and shows the one navigation dialog.
+    void ShowNaviDlg();
+    // The settings command and the double-click: the dialog, then the rotation starts again.
+    void RunSettingsAndRestart();
+    void OpenUpdateSearch();
 
     std::unique_ptr<ITimerService> m_ownTimer;
     ITimerService* m_timer = nullptr;

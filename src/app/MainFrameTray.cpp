@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/TrayMenu.h"
 #include "platform/INotifyIcon.h"
 #include "ui/TrayIconImage.h"
 
@@ -7,6 +8,9 @@
 
 void CMainFrame::PutTrayIconInPlace() {
     m_hTrayIcon = LoadTrayIconImage();
+    // Hosts that draw the icon's menu themselves read the same rows, at the moment they show it.
+    m_trayIcon.SetHostMenu({[this] { return BuildTrayMenu(m_nTimerId == 0); },
+                            [this](std::uint32_t id) { OnTrayCommand(id); }});
     // The frame is the icon's window: its callback message comes to OnTrayIconNotify.
     m_trayIcon.Create(
         [this](std::uint32_t message, std::uintptr_t wParam,
@@ -29,14 +33,10 @@ long CMainFrame::OnTrayIconNotify(std::uintptr_t, std::intptr_t lParam) {
         ShowTrayMenu();
         break;
     case murivo::wm::LButtonDblClk:
-        RunSettingsDialog();
-        RestartRotation();
+        RunSettingsAndRestart();
         break;
     default:
         break;
     }
     return 1;
 }
-
-// The menu and its commands are not built yet: a right-button release does nothing so far.
-void CMainFrame::ShowTrayMenu() {}

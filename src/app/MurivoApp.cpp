@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "MurivoStrings.h"
+#include "app/FolderFeed.h"
 #include "app/MainFrame.h"
 #include "app/SignalBridge.h"
 #include "platform/AppRegistration.h"
+#include "platform/DesktopEntryFile.h"
 #include "platform/IWallpaperSetter.h"
 #include "platform/linux/DisplayCheck.h"
 #include "platform/linux/WallpaperSelector.h"
@@ -86,6 +88,9 @@ bool CMurivoApp::InitInstance() {
     auto* app = new QApplication(m_argc, m_argv);
     m_app.reset(app);
     app->setApplicationName("murivo");
+    // Ties the program's windows to its menu entry (Wayland app id, taskbar grouping).
+    app->setDesktopFileName(QString::fromUtf8(murivo::desktop::kAppId.data(),
+                                              static_cast<int>(murivo::desktop::kAppId.size())));
     // No display name: on X11 Qt would append it to every window title, and the dialogs' titles
     // are fixed texts.
     app->setApplicationVersion(MURIVO_VERSION);
@@ -118,11 +123,7 @@ int CMurivoApp::PrintRotationList() {
     CDataStore store;
     store.Load();
     CWallPaper list;
-    std::string folder;
-    for (int i = 0; i < store.m_nFolderCount; ++i) {
-        if (store.GetFolder(i, folder))
-            list.AddFolder(FolderPath(folder));
-    }
+    FeedFolders(store, list);
     if (store.m_bRandom)
         list.Shuffle();
     std::string out;

@@ -1,3 +1,6 @@
+// The desktop entry; a Windows build registers its AppID instead (platform/windows).
+#ifndef _WIN32
+
 #include "platform/AppRegistration.h"
 
 #include "platform/DesktopEntryExec.h"
@@ -29,3 +32,5 @@ bool RegisterApplication(const std::filesystem::path& executable) {
 bool UnregisterApplication() { return desktop::RemoveDesktopEntryFile(ApplicationEntryPath()); }
 
 } // namespace murivo
+
+#endif

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 // Registers the application with the desktop shell: its desktop entry in the user's application
-// menu folder ($XDG_DATA_HOME/applications).
+// menu folder ($XDG_DATA_HOME/applications). On Windows: the AppID keys under HKEY_CLASSES_ROOT
+// from the registry script resource (platform/windows/AppIdRegistration.h).
 namespace murivo {
 
 std::filesystem::path ApplicationEntryPath();

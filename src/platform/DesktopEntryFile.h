@@ -11,7 +11,7 @@
 namespace murivo::desktop {
 
 // The desktop file id and icon name of the program: "<id>.desktop", Icon=<id>.
-inline constexpr std::string_view kAppId = "murivo";
+inline constexpr std::string_view kAppId = "net.murivo.Murivo";
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/TrayMenuItem.h"
 
 namespace murivo {
 
@@ -47,6 +50,14 @@ struct NotifyIconData {
     std::u16string szTip;
 };
 
+// The icon's menu for a tray host that draws an item's menu itself and reports no right click
+// (the D-Bus StatusNotifierItem hosts). The rows are read each time the host may show them; the
+// row the user picks comes back once, later from the event loop.
+struct HostMenu {
+    std::function<std::vector<TrayMenuItem>()> rows;
+    std::function<void(std::uint32_t cmdId)> onCommand;
+};
+
 // The desktop's notification area. Every request reports whether the tray took it.
 class INotifyIcon {
 public:
@@ -65,6 +76,15 @@ public:
     // a request. Returns 0 when no receiver could be made.
     virtual HiddenWindow CreateHiddenWindow(MessageTarget windowProc) = 0;
     virtual void DestroyHiddenWindow(HiddenWindow window) = 0;
+
+    // Gives icon `id` a menu for hosts that show it themselves; a menu without rows takes it
+    // away. Hosts that report clicks never see it: their right click reaches the icon's window.
+    virtual void SetHostMenu(std::uint32_t id, HostMenu menu) {
+        (void)id;
+        (void)menu;
+    }
+    // The rows have changed: a host holding a copy of the menu gets them again.
+    virtual void RefreshHostMenu(std::uint32_t id) { (void)id; }
 };
 
 } // namespace murivo

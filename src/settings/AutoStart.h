@@ -3,8 +3,8 @@
 #include <filesystem>
 
 // The record that has the desktop session start Murivo at log-on. On Linux it is the per-user
-// autostart entry $XDG_CONFIG_HOME/autostart/murivo.desktop; the machine-wide folder would need
-// root, which a tray utility must not ask for.
+// autostart entry $XDG_CONFIG_HOME/autostart/net.murivo.Murivo.desktop; the machine-wide folder
+// would need root, which a tray utility must not ask for.
 
 // Records `executable` (a full path) to be started at log-on, replacing any earlier record.
 // False when nothing could be recorded.

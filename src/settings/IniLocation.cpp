@@ -1,6 +1,7 @@
 #include "settings/IniLocation.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -27,6 +28,30 @@ std::filesystem::path HomeSubfolder(const char* relative) {
     std::filesystem::path home = EnvPath("HOME");
     return home.empty() ? std::filesystem::path() : home / relative;
 }
+
+#ifdef _WIN32
+// Whether the profile functions could write `file`: it opens for writing, or, when it does not
+// exist yet, its folder takes a new file.
+bool CanWriteSettingsFile(const std::filesystem::path& file) {
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    // A file of our own that the system deletes when it is closed.
+    std::filesystem::path probe =
+        file.parent_path() / (L".murivo-write-test-" + std::to_wstring(GetCurrentProcessId()));
+    handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+#endif
 } // namespace
 
 void SetIniPathOverride(const std::filesystem::path& file) {
@@ -50,9 +75,12 @@ std::filesystem::path ExecutablePath() {
 
 std::filesystem::path UserConfigHome() {
 #ifdef _WIN32
-    std::filesystem::path appData = EnvPath("APPDATA");
-    if (!appData.empty())
-        return appData;
+    // Read wide: the narrow environment is in the ANSI code page, which may not hold the name.
+    std::wstring appData(32768, L'\0');
+    DWORD length = GetEnvironmentVariableW(L"APPDATA", appData.data(), 32768);
+    appData.resize(length < 32768 ? length : 0);
+    if (!appData.empty() && std::filesystem::path(appData).is_absolute())
+        return std::filesystem::path(appData);
 #endif
     std::filesystem::path path = EnvPath("XDG_CONFIG_HOME");
     return path.empty() ? HomeSubfolder(".config") : path;
@@ -66,12 +94,20 @@ std::filesystem::path UserDataHome() {
 std::filesystem::path ResolveIniPath() {
     if (!Override().empty())
         return std::filesystem::absolute(Override());
-    std::filesystem::path exe = ExecutablePath();
-    if (!exe.empty()) {
-        std::filesystem::path beside = exe.parent_path() / "murivo.ini";
+    return IniPathFor(ExecutablePath());
+}
+
+std::filesystem::path IniPathFor(const std::filesystem::path& executable) {
+    if (!executable.empty()) {
+        std::filesystem::path beside = executable.parent_path() / "murivo.ini";
+#ifdef _WIN32
+        if (CanWriteSettingsFile(beside))
+            return beside;
+#else
         std::error_code ec;
         if (std::filesystem::is_regular_file(beside, ec))
             return beside;
+#endif
     }
     std::filesystem::path config = UserConfigHome();
     if (config.empty()) // no HOME at all: the working folder is the only place left

@@ -4,10 +4,14 @@
 
 // Where murivo.ini lives: the file named with --config; else murivo.ini beside the executable when
 // it exists (portable use); else $XDG_CONFIG_HOME/murivo/murivo.ini (~/.config/murivo/ by default).
+// On Windows the file belongs beside the executable whenever the program may write it there, and
+// goes to %APPDATA%\murivo\ only when it may not (an installation the user cannot change).
 namespace murivo {
 
 void SetIniPathOverride(const std::filesystem::path& file);
 std::filesystem::path ResolveIniPath();
+// The file for a program installed as `executable`, --config aside.
+std::filesystem::path IniPathFor(const std::filesystem::path& executable);
 // Full path of the running executable; empty when it cannot be found.
 std::filesystem::path ExecutablePath();
 // The per-user configuration folder ($XDG_CONFIG_HOME or ~/.config; the roaming folder on Windows).

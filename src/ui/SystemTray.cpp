@@ -11,6 +11,10 @@ CSystemTray::CSystemTray(murivo::INotifyIcon& notifyIcon) : m_pNotifyIcon(&notif
 
 CSystemTray::~CSystemTray() {
     m_bAddPending = false;
+    // The menu's receiver goes with this object.
+    if (m_bIconsSupported && m_hostMenu.rows) {
+        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, {});
+    }
     if (m_bIconsSupported && !m_bIconRemoved) {
         m_iconData.uFlags = 0;
         if (m_pNotifyIcon->Delete(m_iconData)) {
@@ -45,6 +49,9 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
         return false;
     }
     s_maxTipLength = 128;
+    if (m_hostMenu.rows) {
+        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, m_hostMenu);
+    }
 
     // Its result does not matter: without it only the re-adds are lost.
     m_hWnd = m_pNotifyIcon->CreateHiddenWindow(
@@ -71,6 +78,19 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     const bool ok = m_pNotifyIcon->Add(m_iconData);
     m_bIconRemoved = m_bIconHidden = m_bAddPending = !ok;
     return ok;
+}
+
+void CSystemTray::SetHostMenu(murivo::HostMenu menu) {
+    m_hostMenu = std::move(menu);
+    if (m_bIconsSupported) {
+        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, m_hostMenu);
+    }
+}
+
+void CSystemTray::RefreshHostMenu() {
+    if (m_bIconsSupported) {
+        m_pNotifyIcon->RefreshHostMenu(TRAY_ICON_ID);
+    }
 }
 
 bool CSystemTray::AddIcon() {

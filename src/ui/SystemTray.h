@@ -25,6 +25,11 @@ public:
     // Adds the icon; returns whether the tray took it. Without a target the notifications go to
     // the hidden window, which ignores them.
     bool Create(murivo::MessageTarget target, murivo::IconHandle icon);
+    // The icon's menu for tray hosts that show it themselves; given before Create, it is in place
+    // before the icon is added.
+    void SetHostMenu(murivo::HostMenu menu);
+    // The menu's rows have changed.
+    void RefreshHostMenu();
     std::intptr_t OnTaskbarCreated(std::uintptr_t wParam, std::intptr_t lParam);
     void OnSettingChange(std::uint32_t flags, const char16_t* section);
     // The hidden window's procedure: the two broadcasts.
@@ -54,6 +59,7 @@ private:
     murivo::INotifyIcon* m_pNotifyIcon = nullptr;
     std::unique_ptr<murivo::INotifyIcon> m_ownNotifyIcon;
     murivo::INotifyIcon::HiddenWindow m_hWnd = 0;
+    murivo::HostMenu m_hostMenu;
 
     static inline int s_maxTipLength = 0;
     static inline murivo::INotifyIcon* s_defaultNotifyIcon = nullptr;

@@ -74,7 +74,7 @@ class CommandLineTest(unittest.TestCase):
     def test_register_writes_a_desktop_entry_that_starts_this_program(self):
         result = run(["--register"], self.env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        entry = os.path.join(self.root, "data", "applications", "murivo.desktop")
+        entry = os.path.join(self.root, "data", "applications", "net.murivo.Murivo.desktop")
         with open(entry, encoding="utf-8") as f:
             text = f.read()
         self.assertIn("\nName=Murivo\n", text)

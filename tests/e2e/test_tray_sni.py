@@ -59,10 +59,10 @@ class TrayIconAsStatusNotifierItem(harness.DesktopTestCase):
         self.check_item(service)
         self.assertEqual(self.tray_lines(log)[0], "murivo.tray: add icon 132 ok")
 
-        # A host's context-menu request reaches the frame as WM_RBUTTONUP; a plain activation
-        # (left click) stands for nothing. The second request proves the first one was handled.
+        # A host's context-menu request reaches the frame as WM_RBUTTONUP; a secondary activation
+        # (middle click) stands for nothing. The second request proves the first one was handled.
         item = dbus.Interface(self.item(service), ITEM)
-        item.Activate(10, 10)
+        item.SecondaryActivate(10, 10)
         item.ContextMenu(10, 10)
         self.wait_log(log, "callback 0x807b id 132 lParam 0x205")
         self.assertEqual(len([l for l in self.tray_lines(log) if "callback" in l]), 1)

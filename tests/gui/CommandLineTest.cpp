@@ -36,6 +36,17 @@ TEST(CommandLine, SwitchesInAnyCaseWithOneOrTwoDashes) {
     }
 }
 
+TEST(CommandLine, ASlashStartsASwitchOnlyOnWindows) {
+    CCommandLineInfo info = ParseCommandLine({"/Register"});
+#ifdef _WIN32
+    EXPECT_TRUE(info.m_strError.empty());
+    EXPECT_EQ(info.m_nShellCommand, Shell::AppRegister);
+#else
+    EXPECT_FALSE(info.m_strError.empty()); // a path, which the program takes no place for
+    EXPECT_EQ(info.m_nShellCommand, Shell::FileNew);
+#endif
+}
+
 TEST(CommandLine, ConfigTakesTheNextWordOrAnEqualsValue) {
     CCommandLineInfo spaced = ParseCommandLine({"--config", "/tmp/a b/--list.ini", "--list"});
     EXPECT_TRUE(spaced.m_bHasConfig);

@@ -25,6 +25,10 @@ public:
         return lastWindow;
     }
     void DestroyHiddenWindow(HiddenWindow window) override { windows.erase(window); }
+    void SetHostMenu(std::uint32_t id, murivo::HostMenu menu) override {
+        hostMenus[id] = std::move(menu);
+    }
+    void RefreshHostMenu(std::uint32_t id) override { ++hostMenuRefreshes[id]; }
 
     void Broadcast(std::uint32_t message, std::uintptr_t wParam = 0) {
         const auto receivers = windows;
@@ -43,6 +47,8 @@ public:
     std::deque<bool> results;
     std::map<HiddenWindow, murivo::MessageTarget> windows;
     HiddenWindow lastWindow = 0;
+    std::map<std::uint32_t, murivo::HostMenu> hostMenus;
+    std::map<std::uint32_t, int> hostMenuRefreshes;
 
 private:
     bool Record(Op op, const murivo::NotifyIconData& data) {

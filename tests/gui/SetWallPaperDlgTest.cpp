@@ -72,7 +72,7 @@ protected:
     murivo::test::ScratchDir scratch;
     fs::path root = scratch.Path();
     fs::path ini = root / "murivo.ini";
-    fs::path autostart = root / "config" / "autostart" / "murivo.desktop";
+    fs::path autostart = root / "config" / "autostart" / "net.murivo.Murivo.desktop";
     std::deque<std::optional<QString>> folderAnswers;
     QStringList chooserTitles;
     QStringList messages;

@@ -23,7 +23,7 @@ class AutoStartTest : public ::testing::Test {
 protected:
     TestFolder dir;
     fs::path config = dir.Mkdir("config");
-    fs::path entry = config / "autostart" / "murivo.desktop";
+    fs::path entry = config / "autostart" / "net.murivo.Murivo.desktop";
     std::optional<std::string> saved;
 
     void SetUp() override {
@@ -95,8 +95,8 @@ TEST_F(AutoStartTest, EntryNamesTheProgramAndOverwritesAnEarlierOne) {
     ASSERT_TRUE(RegisterAutoStart("/new/place/murivo"));
     const auto keys = ReadEntry(entry);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Type", "Application"}, {"Name", "Murivo"},    {"Exec", "\"/new/place/murivo\""},
-        {"Icon", "murivo"},      {"Terminal", "false"}, {"X-GNOME-Autostart-enabled", "true"},
+        {"Type", "Application"},       {"Name", "Murivo"},    {"Exec", "\"/new/place/murivo\""},
+        {"Icon", "net.murivo.Murivo"}, {"Terminal", "false"}, {"X-GNOME-Autostart-enabled", "true"},
     };
     EXPECT_EQ(keys, expected);
     // Only the entry itself is left in the folder: no temporary file.
@@ -122,7 +122,7 @@ TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {
 
     // A folder in the entry's place: the rename fails, and the temporary file goes again.
     fs::remove(config / "autostart");
-    dir.Write("config/autostart/murivo.desktop/keep", "x");
+    dir.Write("config/autostart/net.murivo.Murivo.desktop/keep", "x");
     EXPECT_FALSE(RegisterAutoStart("/usr/bin/murivo"));
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(entry.parent_path()))
@@ -139,7 +139,7 @@ TEST_F(AutoStartTest, UnregisterRemovesTheEntryAndAMissingOneIsNoError) {
     EXPECT_TRUE(UnregisterAutoStart()); // not even the folder exists
 
     // What cannot be removed is reported: it would still start the program.
-    dir.Write("config/autostart/murivo.desktop/keep", "x");
+    dir.Write("config/autostart/net.murivo.Murivo.desktop/keep", "x");
     EXPECT_FALSE(UnregisterAutoStart());
 }
 
@@ -148,7 +148,8 @@ TEST_F(AutoStartTest, EntryLivesInTheConfigHomeOrInHomeDotConfig) {
     unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     ASSERT_TRUE(home != nullptr && *home == '/');
-    EXPECT_EQ(murivo::AutoStartEntryPath(), fs::path(home) / ".config/autostart/murivo.desktop");
+    EXPECT_EQ(murivo::AutoStartEntryPath(),
+              fs::path(home) / ".config/autostart/net.murivo.Murivo.desktop");
 }
 
 } // namespace

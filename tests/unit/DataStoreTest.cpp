@@ -78,7 +78,7 @@ TEST_F(DataStoreTest, SaveWritesTheKeysInOrderAndKeepsTheRest) {
     store.m_nIntervalType = 3;
     store.m_bRandom = true;
     ASSERT_TRUE(store.Save());
-    EXPECT_EQ(TestFolder::Read(ini),
+    EXPECT_EQ(TestFolder::ReadText(ini),
               "; my notes\n[Platform]\nWallpaper=x11\n[WallPaper]\nFOLDER CNT=2\nFolder 00=" +
                   pics + "\nFolder 01=" + more +
                   "\nFolder 02=c\nFolder 03=d\nFolder 04=e\nIntervalType=3\nRandom=1\n"
@@ -104,7 +104,7 @@ TEST_F(DataStoreTest, SaveEqualsWritingTheKeysOneByOne) {
                                         {"IntervalType", "10"},  {"Random", "0"},
                                         {"StartOnBooting", "0"}, {"SetupOnStart", "1"}};
     for (const auto& entry : keys)
-        ASSERT_TRUE(CIniProfileFile(single).WriteStrings("WallPaper", {entry}));
+        ASSERT_TRUE(OpenProfileFile(single)->WriteStrings("WallPaper", {entry}));
     EXPECT_EQ(TestFolder::Read(ini), TestFolder::Read(single));
 }
 
@@ -114,7 +114,7 @@ TEST_F(DataStoreTest, EmptyListSavesZeroAndTheOptions) {
     store.m_nIntervalType = 7;
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(
-        TestFolder::Read(ini),
+        TestFolder::ReadText(ini),
         "[WallPaper]\nFOLDER CNT=0\nIntervalType=7\nRandom=1\nStartOnBooting=0\nSetupOnStart=0\n");
     CDataStore fresh(ini);
     fresh.Load();
@@ -143,7 +143,7 @@ TEST_F(DataStoreTest, MoreThanAHundredFoldersRoundTrip) {
         store.m_folders.push_back(dir.Mkdir("f" + std::to_string(i)).string());
     store.m_nFolderCount = 150;
     ASSERT_TRUE(store.Save());
-    EXPECT_NE(TestFolder::Read(ini).find("\nFolder 100=" + store.m_folders[100] + "\n"),
+    EXPECT_NE(TestFolder::ReadText(ini).find("\nFolder 100=" + store.m_folders[100] + "\n"),
               std::string::npos);
     CDataStore again(ini);
     again.Load();

@@ -47,6 +47,31 @@ public:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    // A settings file as text, so that one expected text serves every build: its bytes on
+    // Linux; on Windows, where the system's profile functions write UTF-16LE and CRLF line ends,
+    // converted to UTF-8 with LF line ends.
+    static std::string ReadText(const std::filesystem::path& file) {
+        std::string bytes = Read(file);
+#ifdef _WIN32
+        if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+            std::u16string units;
+            for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+                units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                               static_cast<unsigned char>(bytes[i + 1]) << 8);
+            std::u8string utf8 = std::filesystem::path(units).u8string();
+            bytes.assign(utf8.begin(), utf8.end());
+        }
+        std::string text;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                text += bytes[i];
+        }
+        return text;
+#else
+        return bytes;
+#endif
+    }
+
 private:
     std::filesystem::path m_path;
 };

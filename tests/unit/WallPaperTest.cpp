@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "FakeWallpaperSetter.h"
 #include "TestFolder.h"
@@ -31,6 +36,11 @@ TEST(PictureName, FollowsTheLastDotRule) {
         {".jpg", false},       {"a.jpeg", false}, {"a.jpg.txt", false}, {"a.", false},
         {"noext", false},      {".bmp", false},   {"a.jp", false},      {"a.jpgx", false},
         {"\xFF\xFE.jpg", true}};
+#ifdef _WIN32
+    // Names are UTF-8 there: bytes that are not cannot name a file.
+    cases.erase("\xFF\xFE.jpg");
+    cases["\xEA\xB0\x80.jpg"] = true;
+#endif
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(CWallPaper::IsPictureName(name), expected) << name;
 }
@@ -75,6 +85,9 @@ TEST(Scan, AppendsAgainAndResetsThePosition) {
 }
 
 TEST(Scan, LinksAreEnteredButLoopsEnd) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a right that Windows users do not have by default";
+#endif
     TestFolder dir;
     dir.Write("root/a/pic.jpg");
     dir.Write("elsewhere/far.bmp");
@@ -89,8 +102,12 @@ TEST(Scan, LinksAreEnteredButLoopsEnd) {
 }
 
 TEST(Scan, UnreadableFolderAddsNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folders have no POSIX permissions there";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every folder";
+#endif
     TestFolder dir;
     dir.Write("root/ok.jpg");
     dir.Write("root/locked/hidden.jpg");
@@ -102,8 +119,14 @@ TEST(Scan, UnreadableFolderAddsNothing) {
 
 TEST(Scan, HostileNamesAreKeptAsTheyAre) {
     TestFolder dir;
+#ifdef _WIN32
+    // Quotes, line breaks and bytes that are not UTF-8 cannot be in a Windows file name.
+    const std::vector<std::string> names = {"$(touch PWNED).jpg", "a;b'c&d%PATH%.jpg", "-rf.bmp",
+                                            "\xEA\xB0\x80 \xEB\x82\x98.jpg", " .jpg"};
+#else
     const std::vector<std::string> names = {"$(touch PWNED).jpg", "a;b'c\".jpg",        "-rf.bmp",
                                             "line\nbreak.jpg",    "\xFF\xFE bytes.jpg", " .jpg"};
+#endif
     for (const auto& name : names)
         dir.Write(fs::path("root") / name);
     CWallPaper list;
@@ -119,6 +142,19 @@ TEST(Scan, HostileNamesAreKeptAsTheyAre) {
 
 TEST(Scan, PathBeyondThePlatformLimitIsSkipped) {
     TestFolder dir;
+#ifdef _WIN32
+    // Past 260 characters a path must be written in its \\?\ form; the scan stops there.
+    std::string segment(150, 'd');
+    std::wstring deep = L"\\\\?\\" + dir.Path().wstring();
+    for (int i = 0; i < 2; ++i) {
+        deep += L"\\" + std::wstring(segment.begin(), segment.end());
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    HANDLE file = CreateFileW((deep + L"\\deep.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+#else
     // Build the chain one level at a time: the full path no longer fits in one system call.
     std::string segment(200, 'd');
     int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -132,6 +168,7 @@ TEST(Scan, PathBeyondThePlatformLimitIsSkipped) {
     }
     close(openat(fd, "deep.jpg", O_CREAT | O_WRONLY, 0644));
     close(fd);
+#endif
     dir.Write(fs::path(segment) / "near.jpg");
     CWallPaper list;
     list.AddFolder(dir.Path());
@@ -247,8 +284,9 @@ TEST(Shuffle, TwoShufflesInTheSameSecondDrawAlike) {
 
 TEST(Shuffle, LongListsArePermutationsToo) {
     TestFolder dir;
+    // In 64 folders: Wine takes time proportional to a folder's size to create a file in it.
     for (int i = 0; i < 16384; ++i)
-        dir.Write("r/" + std::to_string(i) + ".jpg");
+        dir.Write("r/" + std::to_string(i % 64) + "/" + std::to_string(i) + ".jpg");
     // 32768 entries is the largest list for the rand() draws; 49152 takes the wider generator.
     for (int copies : {2, 3}) {
         CWallPaper list;

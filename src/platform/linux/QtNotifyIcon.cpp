@@ -1,5 +1,6 @@
 #include "platform/linux/QtNotifyIcon.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
@@ -7,11 +8,14 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <string>
 #include <xcb/xcb.h>
+
+#include "platform/linux/QtTrayMenu.h"
 
 namespace murivo {
 
@@ -162,22 +166,40 @@ void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
     Broadcast(wm::TaskbarCreated, 0, 0);
 }
 
+bool QtNotifyIcon::StatusNotifierHostRegistered() const {
+    if (m_sniWatcher == nullptr) {
+        return false;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kStatusNotifierWatcher),
+        QString::fromLatin1(kStatusNotifierWatcherPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get.setArguments({QString::fromLatin1(kStatusNotifierWatcher),
+                      QStringLiteral("IsStatusNotifierHostRegistered")});
+    const QDBusMessage reply = m_sniWatcher->connection().call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
+    if (m_protocolProbe) {
+        return m_protocolProbe();
+    }
+    if (m_trayHostProbe) {
+        return Protocol::XEmbed;
+    }
+    // Qt asks the same question when it makes its first icon, and keeps the answer.
+    static const Protocol qtChoice =
+        StatusNotifierHostRegistered() ? Protocol::StatusNotifierItem : Protocol::XEmbed;
+    return qtChoice;
+}
+
 bool QtNotifyIcon::TrayHostPresent() const {
     if (m_trayHostProbe) {
         return m_trayHostProbe();
     }
-    if (m_sniWatcher != nullptr) {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            QString::fromLatin1(kStatusNotifierWatcher),
-            QString::fromLatin1(kStatusNotifierWatcherPath),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get.setArguments({QString::fromLatin1(kStatusNotifierWatcher),
-                          QStringLiteral("IsStatusNotifierHostRegistered")});
-        const QDBusMessage reply = m_sniWatcher->connection().call(get, QDBus::Block, 2000);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-            qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool()) {
-            return true;
-        }
+    if (StatusNotifierHostRegistered()) {
+        return true;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (m_traySelectionAtom != 0 && x11 != nullptr && x11->connection() != nullptr) {
@@ -237,6 +259,7 @@ void QtNotifyIcon::ApplyFields(Icon& icon, const NotifyIconData& data) {
 }
 
 void QtNotifyIcon::Show(std::uint32_t id, Icon& icon) {
+    icon.protocol = ProtocolOfNewIcons();
     icon.tray = std::make_unique<QSystemTrayIcon>();
     connect(
         icon.tray.get(), &QSystemTrayIcon::activated, this,
@@ -244,7 +267,80 @@ void QtNotifyIcon::Show(std::uint32_t id, Icon& icon) {
         Qt::QueuedConnection);
     icon.tray->setIcon(icon.image);
     icon.tray->setToolTip(icon.tip);
+    // Before show: a host reads the item's menu path when the item registers.
+    AttachHostMenu(id, icon);
     icon.tray->show();
+}
+
+void QtNotifyIcon::SetHostMenu(std::uint32_t id, HostMenu menu) {
+    if (!menu.rows) {
+        const auto it = m_hostMenus.find(id);
+        if (it != m_hostMenus.end()) {
+            it->second.menu = {};
+            if (it->second.widget) {
+                it->second.widget->clear();
+            }
+        }
+        return;
+    }
+    m_hostMenus[id].menu = std::move(menu);
+    const auto icon = m_icons.find(id);
+    if (icon != m_icons.end()) {
+        AttachHostMenu(id, icon->second);
+    }
+}
+
+void QtNotifyIcon::RefreshHostMenu(std::uint32_t id) {
+    const auto it = m_hostMenus.find(id);
+    if (it != m_hostMenus.end() && it->second.widget && it->second.menu.rows) {
+        FillHostMenu(id);
+    }
+}
+
+void QtNotifyIcon::AttachHostMenu(std::uint32_t id, Icon& icon) {
+    const auto it = m_hostMenus.find(id);
+    if (!icon.tray || icon.protocol != Protocol::StatusNotifierItem || it == m_hostMenus.end() ||
+        !it->second.menu.rows ||
+        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    ExportedMenu& exported = it->second;
+    if (!exported.widget) {
+        exported.widget = std::make_unique<QMenu>();
+        // The host shows the rows as they are at that moment.
+        connect(exported.widget.get(), &QMenu::aboutToShow, this, [this, id] { FillHostMenu(id); });
+        connect(exported.widget.get(), &QMenu::triggered, this, [this, id](QAction* action) {
+            const std::uint32_t cmdId = CommandIdOf(action);
+            // After the host's call has had its answer: a command may run a dialog of its own.
+            QMetaObject::invokeMethod(
+                this, [this, id, cmdId] { RunHostMenuCommand(id, cmdId); }, Qt::QueuedConnection);
+        });
+    }
+    FillHostMenu(id);
+    if (icon.tray->contextMenu() != exported.widget.get()) {
+        icon.tray->setContextMenu(exported.widget.get());
+    }
+}
+
+void QtNotifyIcon::FillHostMenu(std::uint32_t id) {
+    const auto it = m_hostMenus.find(id);
+    if (it == m_hostMenus.end() || !it->second.widget || !it->second.menu.rows) {
+        return;
+    }
+    // Copied: reading the rows may change the menu's owner.
+    const auto rows = it->second.menu.rows;
+    FillQtMenu(*it->second.widget, rows());
+}
+
+void QtNotifyIcon::RunHostMenuCommand(std::uint32_t id, std::uint32_t cmdId) {
+    const auto it = m_hostMenus.find(id);
+    if (cmdId == 0 || it == m_hostMenus.end() || !it->second.menu.onCommand) {
+        return;
+    }
+    qCDebug(lcTray) << "host menu command" << cmdId;
+    // Copied: the command may take the menu away while it runs.
+    const auto onCommand = it->second.menu.onCommand;
+    onCommand(cmdId);
 }
 
 bool QtNotifyIcon::Add(const NotifyIconData& data) {
@@ -282,21 +378,27 @@ bool QtNotifyIcon::Delete(const NotifyIconData& data) {
     return true;
 }
 
-std::uint32_t QtNotifyIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
+std::uint32_t QtNotifyIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason,
+                                            Protocol protocol) {
     switch (reason) {
     case QSystemTrayIcon::Context:
         return wm::RButtonUp;
     case QSystemTrayIcon::DoubleClick:
         return wm::LButtonDblClk;
+    case QSystemTrayIcon::Trigger:
+        return protocol == Protocol::StatusNotifierItem ? wm::LButtonDblClk : 0;
     default:
         return 0;
     }
 }
 
 void QtNotifyIcon::Deliver(std::uint32_t id, QSystemTrayIcon::ActivationReason reason) {
-    const std::uint32_t mouseMessage = MouseMessageFor(reason);
     const auto it = m_icons.find(id);
-    if (mouseMessage == 0 || it == m_icons.end() || !it->second.target) {
+    if (it == m_icons.end() || !it->second.target) {
+        return;
+    }
+    const std::uint32_t mouseMessage = MouseMessageFor(reason, it->second.protocol);
+    if (mouseMessage == 0) {
         return;
     }
     // Copied: the receiver may delete the icon while it runs.
@@ -310,6 +412,19 @@ void QtNotifyIcon::Deliver(std::uint32_t id, QSystemTrayIcon::ActivationReason r
 const QSystemTrayIcon* QtNotifyIcon::TrayIconFor(std::uint32_t id) const {
     const auto it = m_icons.find(id);
     return it == m_icons.end() ? nullptr : it->second.tray.get();
+}
+
+QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOf(std::uint32_t id) const {
+    const auto it = m_icons.find(id);
+    return it == m_icons.end() ? Protocol::XEmbed : it->second.protocol;
+}
+
+const QMenu* QtNotifyIcon::HostMenuFor(std::uint32_t id) const {
+    const auto icon = m_icons.find(id);
+    if (icon == m_icons.end() || !icon->second.tray) {
+        return nullptr;
+    }
+    return icon->second.tray->contextMenu();
 }
 
 std::unique_ptr<INotifyIcon> CreateQtNotifyIcon() {

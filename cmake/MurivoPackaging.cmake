@@ -1,0 +1,81 @@
+# Installing Murivo as a Linux desktop application (cmake --install) and its Debian package (cpack).
+include(GNUInstallDirs)
+
+# The one application id: desktop entry, metainfo and icon names. The entries the program writes
+# itself use the same id (kAppId in src/platform/DesktopEntryFile.h), so a user's own entry
+# replaces the installed one instead of showing a second Murivo in the menu.
+set(MURIVO_APP_ID net.murivo.Murivo)
+
+# Installing and packaging take what the build made; they never start a build themselves, so
+# that cpack in the package test cannot rebuild the tree under the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(TARGETS murivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The desktop entry starts the installed executable by its full path. The prefix is taken when
+# installing, not when configuring: `cmake --install --prefix` and cpack's /usr both differ from
+# the configured one.
+set(MURIVO_DESKTOP_IN ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.desktop.in)
+set(MURIVO_DESKTOP_OUT ${CMAKE_BINARY_DIR}/install/${MURIVO_APP_ID}.desktop)
+install(CODE "
+    set(MURIVO_APP_ID \"${MURIVO_APP_ID}\")
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${bindir}\")
+        set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+    endif()
+    set(MURIVO_EXEC \"\${bindir}/murivo\")
+    configure_file(\"${MURIVO_DESKTOP_IN}\" \"${MURIVO_DESKTOP_OUT}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+        TYPE FILE FILES \"${MURIVO_DESKTOP_OUT}\")
+")
+
+install(FILES ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(MURIVO_ICON_THEME ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${CMAKE_SOURCE_DIR}/res/icons/murivo.svg
+    DESTINATION ${MURIVO_ICON_THEME}/scalable/apps RENAME ${MURIVO_APP_ID}.svg)
+foreach(size 32 48 128 256)
+    install(FILES ${CMAKE_SOURCE_DIR}/res/icons/murivo-${size}.png
+        DESTINATION ${MURIVO_ICON_THEME}/${size}x${size}/apps RENAME ${MURIVO_APP_ID}.png)
+endforeach()
+
+# Debian ships manual pages compressed; -n keeps the name and time out, so builds are reproducible.
+find_program(MURIVO_GZIP gzip)
+if(MURIVO_GZIP)
+    set(MURIVO_MAN_PAGE ${CMAKE_BINARY_DIR}/install/murivo.1.gz)
+    add_custom_command(OUTPUT ${MURIVO_MAN_PAGE}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/res/murivo.1
+            ${CMAKE_BINARY_DIR}/install/murivo.1
+        COMMAND ${MURIVO_GZIP} -9nf ${CMAKE_BINARY_DIR}/install/murivo.1
+        DEPENDS ${CMAKE_SOURCE_DIR}/res/murivo.1 VERBATIM)
+    add_custom_target(murivo_man_page ALL DEPENDS ${MURIVO_MAN_PAGE})
+else()
+    set(MURIVO_MAN_PAGE ${CMAKE_SOURCE_DIR}/res/murivo.1)
+endif()
+install(FILES ${MURIVO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/murivo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME murivo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Murivo developers")
+set(CPACK_PACKAGE_CONTACT "Murivo developers <developers@murivo.example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tray utility that changes the desktop wallpaper")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Murivo lives in the notification area and changes the desktop wallpaper by itself, from\n\
+the JPEG and BMP pictures beneath the folders you name, in order or shuffled, at an interval\n\
+from one second to 24 hours.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://murivo.example.com/")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# The libraries the executable links come from dpkg-shlibdeps. Qt loads its platform plugin
+# (xcb) at run time, which no linker record shows; the Korean texts need a Korean font.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum")
+include(CPack)

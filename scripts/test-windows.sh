@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the Windows backends and the core with mingw-w64 and runs their tests under Wine.
+# Usage: scripts/test-windows.sh [build folder]   (default: build-windows/ in the repository)
+# The Wine prefix lives in the build folder; one wineserver serves every test and is stopped at
+# the end, however the tests went.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$top/build-windows"}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+"$top/scripts/setup.sh"
+
+cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURIVO_BUILD_DESKTOP=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+export WINEPREFIX="$build/wineprefix"
+# Quiet debug channels; no debugger that would wait forever on a crashing test.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+# The Korean folder test needs an ANSI code page that is not Korean: this locale gives 1252.
+export LC_ALL=C.UTF-8
+mkdir -p "$WINEPREFIX"
+
+# A server that stays up between the test processes: without it every process captured through a
+# pipe waits for the server to shut down.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT INT TERM
+wineboot -i >/dev/null 2>&1
+# No display here: with the null graphics driver the desktop comes up at once, where the default
+# waits ten seconds for a display in every process that starts COM.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,81 @@
+#include "app/MainFrame.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include "app/TrayMenu.h"
+#include "app/UpdateSearch.h"
+#include "platform/linux/QtTrayMenu.h"
+#include "settings/IniLocation.h"
+#include "settings/PlatformSettings.h"
+#include "ui/ModalHooks.h"
+#include "ui/SetWallPaperDlg.h"
+
+// The tray icon's popup menu and its commands.
+
+void CMainFrame::ShowTrayMenu() {
+    // Built afresh each time, so the pause row tells the rotation's state at this moment.
+    QMenu menu;
+    murivo::FillQtMenu(menu, BuildTrayMenu(m_nTimerId == 0));
+    // Runs until an item is chosen or the menu is dismissed (no command then).
+    const QAction* chosen = menu.exec(QCursor::pos());
+    OnTrayCommand(murivo::CommandIdOf(chosen));
+}
+
+void CMainFrame::OnTrayCommand(unsigned id) {
+    // A command that comes in while the program is ending would act on a torn-down frame.
+    if (m_bCloseRequested)
+        return;
+    switch (id) {
+    case ID_TRAY_PAUSE:
+        // Resume starts the rotation even without folders: its ticks then change nothing.
+        if (m_nTimerId != 0)
+            StopRotationTimer();
+        else
+            StartRotationTimer(m_dataStore.m_nIntervalType);
+        break;
+    case ID_TRAY_SETTINGS:
+        RunSettingsAndRestart();
+        break;
+    case ID_TRAY_NEXT:
+        m_wallPaper.NextWallPaper();
+        break;
+    case ID_TRAY_PREV:
+        m_wallPaper.PrevWallPaper();
+        break;
+    case ID_TRAY_NAVIGATE:
+        ShowNaviDlg();
+        break;
+    case ID_TRAY_UPDATE:
+        OpenUpdateSearch();
+        break;
+    case ID_APP_EXIT:
+        PostClose();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnTrayMenuCommand() {}
+
+void CMainFrame::RunSettingsAndRestart() {
+    // A request while a dialog is open only brings that one forward; the restart belongs to the
+    // request that opened it, once it closes.
+    if (CSetWallPaperDlg::OpenInstance() != nullptr) {
+        RunSettingsDialog();
+        return;
+    }
+    // Whatever the dialog's result: even a cancelled dialog leaves the rotation running again.
+    RunSettingsDialog();
+    if (m_bCloseRequested)
+        return;
+    RestartRotation();
+}
+
+void CMainFrame::OpenUpdateSearch() {
+    // Read now: the home page is a setting that may have changed since start-up. OpenUrl lets
+    // nothing but http and https through.
+    const PlatformSettings platform = PlatformSettings::Load(murivo::ResolveIniPath());
+    murivo::ui::OpenUrl(UpdateSearchAddress(platform.homePage));
+}

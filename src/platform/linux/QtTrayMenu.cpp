@@ -1,0 +1,60 @@
+#include "platform/linux/QtTrayMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QString>
+
+namespace murivo {
+
+namespace {
+
+bool Shown(const TrayMenuItem& row) {
+    return row.flags == TrayMenuItem::MF_STRING || row.flags == TrayMenuItem::MF_SEPARATOR;
+}
+
+// The menu's texts carry no mnemonics: an ampersand is shown as it is.
+QString Label(const TrayMenuItem& row) {
+    return QString::fromStdString(row.text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+bool SameShape(const QList<QAction*>& actions, const std::vector<const TrayMenuItem*>& rows) {
+    if (actions.size() != static_cast<qsizetype>(rows.size()))
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QAction* action = actions[static_cast<qsizetype>(i)];
+        const bool separator = rows[i]->flags == TrayMenuItem::MF_SEPARATOR;
+        if (action->isSeparator() != separator || CommandIdOf(action) != rows[i]->cmdId)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void FillQtMenu(QMenu& menu, const std::vector<TrayMenuItem>& rows) {
+    std::vector<const TrayMenuItem*> shown;
+    for (const TrayMenuItem& row : rows) {
+        if (Shown(row))
+            shown.push_back(&row);
+    }
+    const QList<QAction*> actions = menu.actions();
+    if (SameShape(actions, shown)) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i]->flags == TrayMenuItem::MF_STRING)
+                actions[static_cast<qsizetype>(i)]->setText(Label(*shown[i]));
+        }
+        return;
+    }
+    menu.clear();
+    for (const TrayMenuItem* row : shown) {
+        QAction* action = row->flags == TrayMenuItem::MF_SEPARATOR ? menu.addSeparator()
+                                                                   : menu.addAction(Label(*row));
+        action->setData(QVariant::fromValue(row->cmdId));
+    }
+}
+
+std::uint32_t CommandIdOf(const QAction* action) {
+    return action == nullptr ? 0 : action->data().value<std::uint32_t>();
+}
+
+} // namespace murivo

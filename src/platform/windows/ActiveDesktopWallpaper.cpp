@@ -1,0 +1,79 @@
+#include "platform/windows/ActiveDesktopWallpaper.h"
+
+// IActiveDesktop needs the internet headers first.
+#include <windows.h>
+#include <wininet.h>
+
+#include <objbase.h>
+#include <shlguid.h>
+#include <shlobj.h>
+
+namespace murivo::win {
+namespace {
+
+enum class DesktopAnswer { Applied, Refused, Unavailable };
+
+// COM for this call, unless the thread already has it (then in whatever apartment it chose).
+class ComScope {
+public:
+    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(m_result))
+            CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT m_result;
+};
+
+DesktopAnswer ApplyThroughActiveDesktop(const std::wstring& picture) {
+    IActiveDesktop* desktop = nullptr;
+    HRESULT created = CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_ALL, IID_IActiveDesktop,
+                                       reinterpret_cast<void**>(&desktop));
+    if (created != S_OK) {
+        if (desktop != nullptr)
+            desktop->Release();
+        return DesktopAnswer::Unavailable;
+    }
+    BSTR path = SysAllocString(picture.c_str());
+    if (path == nullptr) {
+        desktop->Release();
+        return DesktopAnswer::Refused;
+    }
+    DesktopAnswer answer = DesktopAnswer::Refused;
+    HRESULT set = desktop->SetWallpaper(path, 0);
+    if (set == S_OK) {
+        HRESULT applied = desktop->ApplyChanges(AD_APPLY_ALL);
+        answer = applied == E_NOTIMPL ? DesktopAnswer::Unavailable : DesktopAnswer::Applied;
+    } else if (set == E_NOTIMPL) {
+        answer = DesktopAnswer::Unavailable;
+    }
+    SysFreeString(path);
+    desktop->Release();
+    return answer;
+}
+
+} // namespace
+
+bool CActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
+    m_lastRoute = Route::None;
+    if (picture.empty())
+        return false;
+    const std::wstring path = picture.wstring();
+    DesktopAnswer answer;
+    {
+        ComScope com;
+        answer = ApplyThroughActiveDesktop(path);
+    }
+    if (answer != DesktopAnswer::Unavailable) {
+        m_lastRoute = Route::ActiveDesktop;
+        return answer == DesktopAnswer::Applied;
+    }
+    m_lastRoute = Route::SystemParameter;
+    return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path.c_str()),
+                                 SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE) != FALSE;
+}
+
+} // namespace murivo::win

@@ -1,0 +1,12 @@
+#include "platform/CommandLinkSupport.h"
+
+#include "platform/windows/WindowsVersion.h"
+
+namespace murivo {
+
+bool PlatformHasNativeCommandLink() {
+    // The system's command link control came with major version 6.
+    return win::PlatformMajorVersion() >= 6;
+}
+
+} // namespace murivo

@@ -1,0 +1,175 @@
+// The backends that start a desktop's own program (pcmanfm-qt, pcmanfm, hyprctl), against
+// recording stand-ins put first on PATH.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "platform/DesktopEntryExec.h"
+#include "platform/linux/HyprpaperWallpaper.h"
+#include "platform/linux/PcmanfmWallpaper.h"
+
+using murivo::HyprpaperWallpaper;
+using murivo::PcmanfmWallpaper;
+using murivo::exec::QuoteArgument;
+using Words = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kAwkwardNames = {
+    "a b  c.jpg",      "-leading-dash.jpg",    "q'u\"o`te`.jpg", "$(touch PWNED) $HOME.jpg",
+    "back\\slash.jpg", "comma,semi;colon.jpg", "바다 #1.jpg",    "raw\xff name.jpg",
+};
+
+class DesktopProgramWallpaperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.IsValid());
+        fs::create_directories(Bin());
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? path : "";
+        setenv("PATH", (Bin().native() + ":" + m_oldPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", m_oldPath.c_str(), 1);
+        unsetenv("MURIVO_FAKE_EXIT");
+        unsetenv("MURIVO_FAKE_FAIL_ON");
+    }
+
+    fs::path Bin() const { return m_dir.Path() / "bin"; }
+    fs::path CallsFile() const { return m_dir.Path() / "calls"; }
+
+    // A stand-in `name` that records its arguments (each NUL-terminated, one more NUL after the
+    // last), prints "ok" unless its second argument (a hyprpaper request) is MURIVO_FAKE_FAIL_ON,
+    // and exits with MURIVO_FAKE_EXIT (0 when unset).
+    void StandIn(const std::string& name) const {
+        const fs::path script = Bin() / name;
+        const std::string calls = QuoteArgument(CallsFile().native());
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> " << calls
+                              << "\nprintf '\\0' >> " << calls << "\n"
+                              << "if [ \"$2\" = \"${MURIVO_FAKE_FAIL_ON:-}\" ]; then\n"
+                              << "  echo \"$2 failed\"\nelse\n  echo ok\nfi\n"
+                              << "exit \"${MURIVO_FAKE_EXIT:-0}\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    // Each recorded call's arguments, without the program name.
+    std::vector<Words> Calls() const {
+        std::ifstream in(CallsFile(), std::ios::binary);
+        const std::string all{std::istreambuf_iterator<char>(in), {}};
+        std::vector<Words> calls;
+        Words current;
+        for (size_t start = 0, end; (end = all.find('\0', start)) != std::string::npos;
+             start = end + 1) {
+            if (end == start) {
+                calls.push_back(current);
+                current.clear();
+            } else {
+                current.push_back(all.substr(start, end - start));
+            }
+        }
+        return calls;
+    }
+
+    fs::path Picture(const std::string& name) const {
+        const fs::path path = m_dir.Path() / name;
+        std::ofstream(path) << "picture";
+        return path;
+    }
+
+    murivo::test::ScratchDir m_dir;
+    std::string m_oldPath;
+};
+
+TEST_F(DesktopProgramWallpaperTest, PcmanfmProgramsGetThePathAsOneArgument) {
+    StandIn("pcmanfm-qt");
+    StandIn("pcmanfm");
+    for (const std::string& name : kAwkwardNames) {
+        const std::string path = Picture(name).native();
+        SCOPED_TRACE(name);
+        fs::remove(CallsFile());
+        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxqt).Apply(path));
+        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxde).Apply(path));
+        EXPECT_EQ(Calls(),
+                  (std::vector<Words>{{"--set-wallpaper=" + path}, {"--set-wallpaper", path}}));
+    }
+    // A relative name reaches the desktop as a full path: it runs in another folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_dir.Path());
+    fs::remove(CallsFile());
+    const bool applied =
+        PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxde).Apply("-leading-dash.jpg");
+    fs::current_path(previous);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(Calls(), (std::vector<Words>{{"--set-wallpaper", Picture("-leading-dash.jpg")}}));
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "PWNED"));
+}
+
+TEST_F(DesktopProgramWallpaperTest, PcmanfmFailuresAreReported) {
+    const fs::path picture = Picture("a.jpg");
+    for (const auto variant : {PcmanfmWallpaper::Variant::Lxqt, PcmanfmWallpaper::Variant::Lxde}) {
+        SCOPED_TRACE(PcmanfmWallpaper::ProgramOf(variant));
+        fs::remove(Bin() / PcmanfmWallpaper::ProgramOf(variant));
+        EXPECT_FALSE(PcmanfmWallpaper(variant).Apply(picture)) << "not installed";
+        StandIn(PcmanfmWallpaper::ProgramOf(variant));
+        setenv("MURIVO_FAKE_EXIT", "1", 1);
+        EXPECT_FALSE(PcmanfmWallpaper(variant).Apply(picture)) << "exit status 1";
+        unsetenv("MURIVO_FAKE_EXIT");
+        EXPECT_FALSE(PcmanfmWallpaper(variant).Apply(m_dir.Path() / "missing.jpg"));
+        EXPECT_TRUE(PcmanfmWallpaper(variant).Apply(picture));
+    }
+}
+
+TEST_F(DesktopProgramWallpaperTest, HyprpaperPreloadsShowsAndUnloads) {
+    StandIn("hyprctl");
+    for (const std::string& name : kAwkwardNames) {
+        const std::string path = Picture(name).native();
+        SCOPED_TRACE(name);
+        fs::remove(CallsFile());
+        EXPECT_TRUE(HyprpaperWallpaper().Apply(path));
+        EXPECT_EQ(Calls(), (std::vector<Words>{{"hyprpaper", "preload", path},
+                                               {"hyprpaper", "wallpaper", "," + path},
+                                               {"hyprpaper", "unload", "unused"}}));
+    }
+    // hyprpaper reads one request per line.
+    fs::remove(CallsFile());
+    EXPECT_FALSE(HyprpaperWallpaper().Apply(Picture("new\nline.jpg")));
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(DesktopProgramWallpaperTest, HyprpaperMustAnswerOk) {
+    StandIn("hyprctl");
+    const fs::path picture = Picture("a.jpg");
+    const struct {
+        const char* what;
+        const char* failOn; // the request hyprpaper refuses
+        const char* exit;
+        bool applied;
+        size_t calls;
+    } cases[] = {
+        {"all ok", "", "0", true, 3},
+        {"preload refused", "preload", "0", false, 1},
+        {"wallpaper refused", "wallpaper", "0", false, 2},
+        {"only the clean-up failed", "unload", "0", true, 3},
+        {"hyprctl failed", "", "1", false, 1},
+    };
+    for (const auto& c : cases) {
+        fs::remove(CallsFile());
+        setenv("MURIVO_FAKE_FAIL_ON", c.failOn, 1);
+        setenv("MURIVO_FAKE_EXIT", c.exit, 1);
+        EXPECT_EQ(HyprpaperWallpaper().Apply(picture), c.applied) << c.what;
+        EXPECT_EQ(Calls().size(), c.calls) << c.what;
+    }
+    fs::remove(Bin() / "hyprctl");
+    EXPECT_FALSE(HyprpaperWallpaper().Apply(picture)) << "no hyprctl";
+}
+
+} // namespace

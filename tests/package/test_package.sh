@@ -1,0 +1,101 @@
+#!/bin/sh
+# The Debian package as a user gets it: built by cpack from this build folder, unpacked into a
+# scratch root, its program started, its files checked against each other and against the
+# freedesktop validators.
+# Usage: test_package.sh BUILD_FOLDER
+set -eu
+build=$1
+id=net.murivo.Murivo
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    fail "cpack"
+fi
+set -- "$work"/out/murivo_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one murivo_*.deb, got: $*"
+deb=$1
+echo "package: $(basename "$deb")"
+
+# Dependencies: the libraries from dpkg-shlibdeps plus what the linker cannot see.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+for name in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libglib2.0-0 \
+    libxcb1 qt6-qpa-plugins; do
+    case ", $depends," in
+    *", $name,"* | *", $name ("*) ;;
+    *) fail "Depends lacks $name" ;;
+    esac
+done
+dpkg-deb -f "$deb" Recommends | grep -qw fonts-nanum || fail "Recommends lacks fonts-nanum"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+share=$root/usr/share
+# Exactly these files: nothing missing, nothing of the build (tests, benchmarks) along.
+found=$(cd "$root" && find . ! -type d | sort)
+echo "$found"
+expected=$(sort <<END
+./usr/bin/murivo
+./usr/share/applications/$id.desktop
+./usr/share/doc/murivo/LICENSE
+./usr/share/icons/hicolor/128x128/apps/$id.png
+./usr/share/icons/hicolor/256x256/apps/$id.png
+./usr/share/icons/hicolor/32x32/apps/$id.png
+./usr/share/icons/hicolor/48x48/apps/$id.png
+./usr/share/icons/hicolor/scalable/apps/$id.svg
+./usr/share/man/man1/murivo.1.gz
+./usr/share/metainfo/$id.metainfo.xml
+END
+)
+[ "$found" = "$expected" ] || fail "the package's files differ from: $expected"
+# Each PNG has the size its folder names (width and height from the IHDR chunk).
+for size in 32 48 128 256; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
+    [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+done
+
+# The installed program runs and tells the package's version, which is the newest release of the
+# metainfo.
+version=$(dpkg-deb -f "$deb" Version)
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/murivo" --version) || fail "murivo --version"
+echo "murivo --version: $out"
+[ "$out" = "murivo $version" ] || fail "--version says '$out', the package is $version"
+grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo has no release $version"
+
+entry=$share/applications/$id.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+# The tree as a whole: the metainfo's launchable is the installed desktop entry.
+appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 ||
+    { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree"; }
+grep -qx "Exec=/usr/bin/murivo" "$entry" || fail "the entry does not start /usr/bin/murivo"
+grep -qx "Icon=$id" "$entry" || fail "the entry's icon is not $id"
+
+# The entry the program writes for its menu has the installed entry's name and icon, so it takes
+# the installed one's place instead of adding a second Murivo.
+data=$work/data
+XDG_DATA_HOME=$data "$root/usr/bin/murivo" --register || fail "murivo --register"
+own=$data/applications/$id.desktop
+[ -f "$own" ] || fail "--register wrote $(ls "$data/applications") instead of $id.desktop"
+grep -qx "Icon=$id" "$own" || fail "the --register entry's icon is not $id"
+desktop-file-validate "$own" || fail "desktop-file-validate $own"
+
+# The manual page names every option that --help lists.
+man=$(gzip -dc "$share/man/man1/murivo.1.gz" | sed 's/\\-/-/g')
+echo "$man" | grep -q "^\.TH MURIVO 1 .*\"Murivo $version\"" || fail "the manual page is not of $version"
+options=$("$root/usr/bin/murivo" --help | grep -Eo -- '--[a-z]+' | sort -u)
+[ -n "$options" ] || fail "--help lists no options"
+for option in $options; do
+    echo "$man" | grep -q -- "$option" || fail "the manual page lacks $option"
+done
+echo "ok"

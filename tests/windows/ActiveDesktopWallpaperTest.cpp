@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "TestFolder.h"
+#include "platform/windows/ActiveDesktopWallpaper.h"
+
+namespace fs = std::filesystem;
+using murivo::win::CActiveDesktopWallpaper;
+
+namespace {
+
+std::wstring DesktopWallpaper() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (!SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, buffer, 0))
+        return L"<failed>";
+    return buffer;
+}
+
+// Wine's desktop object exists but answers "not implemented", so this runs the fallback.
+TEST(ActiveDesktopWallpaper, FallsBackToTheSystemParameterWhichReportsTheNewPath) {
+    TestFolder dir;
+    const fs::path first = dir.Write(fs::path(u8"사진") / "가을 하늘.bmp", "BM");
+    const fs::path second = dir.Write("second picture.jpg", "jpg");
+    CActiveDesktopWallpaper setter;
+    for (const fs::path& picture : {first, second}) {
+        ASSERT_TRUE(setter.Apply(picture));
+        EXPECT_EQ(setter.LastRoute(), CActiveDesktopWallpaper::Route::SystemParameter);
+        EXPECT_EQ(DesktopWallpaper(), picture.wstring());
+    }
+}
+
+TEST(ActiveDesktopWallpaper, AnEmptyPathIsRefusedAndChangesNothing) {
+    const std::wstring before = DesktopWallpaper();
+    CActiveDesktopWallpaper setter;
+    EXPECT_FALSE(setter.Apply(fs::path()));
+    EXPECT_EQ(setter.LastRoute(), CActiveDesktopWallpaper::Route::None);
+    EXPECT_EQ(DesktopWallpaper(), before);
+}
+
+} // namespace
