@@ -11,6 +11,7 @@ fonts-nanum
 xvfb tint2 trayer x11-utils xdotool imagemagick openbox librsvg2-bin
 dbus dbus-x11 python3 python3-gi python3-dbus gsettings-desktop-schemas mate-desktop-common cinnamon-desktop-data
 feh hyperfine
+xfconf sway swaybg grim nodejs
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine
 "

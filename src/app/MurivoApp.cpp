@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "MurivoStrings.h"
@@ -10,9 +11,9 @@
 #include "app/SignalBridge.h"
 #include "platform/AppRegistration.h"
 #include "platform/DesktopEntryFile.h"
+#include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"
-#include "platform/linux/DisplayCheck.h"
-#include "platform/linux/WallpaperSelector.h"
+#include "platform/WallpaperSetterFactory.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 
@@ -128,7 +129,13 @@ int CMurivoApp::PrintRotationList() {
         list.Shuffle();
     std::string out;
     for (size_t i = 0; i < list.Count(); ++i) {
+#ifdef _WIN32
+        // The list is UTF-16 there; the output is UTF-8 as on every other platform.
+        const std::u8string entry = std::filesystem::path(list.At(i)).u8string();
+        out.append(reinterpret_cast<const char*>(entry.data()), entry.size());
+#else
         out += list.At(i);
+#endif
         out += '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);

@@ -1,5 +1,17 @@
 #include "app/SignalBridge.h"
 
+#ifdef _WIN32
+
+// Windows sends a GUI program no termination signals: the exit command, or anything else that
+// quits Qt's event loop, ends it. The bridge stays, so the callers need no switch.
+void SignalBridge::InstallHandlers() {}
+SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {}
+SignalBridge::~SignalBridge() = default;
+void SignalBridge::OnSignal(int) {}
+void SignalBridge::Drain() {}
+
+#else
+
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -45,3 +57,5 @@ void SignalBridge::Drain() {
     }
     Q_EMIT terminationRequested();
 }
+
+#endif

@@ -29,10 +29,41 @@ constexpr std::array kDesktops{
     DesktopRow{"x-cinnamon", "cinnamon"},
     DesktopRow{"cinnamon", "cinnamon"},
     DesktopRow{"mate", "mate"},
+    DesktopRow{"kde", "kde"},
+    DesktopRow{"plasma", "kde"},
+    DesktopRow{"plasmawayland", "kde"},
+    DesktopRow{"plasmax11", "kde"},
+    DesktopRow{"xfce", "xfce"},
+    DesktopRow{"xubuntu", "xfce"},
+    DesktopRow{"lxqt", "lxqt"},
+    DesktopRow{"lxde", "lxde"},
+    DesktopRow{"lxde-pi", "lxde"},
+    DesktopRow{"sway", "sway"},
+    DesktopRow{"hyprland", "hyprland"},
+    // wlroots compositors without a wallpaper service of their own.
+    DesktopRow{"river", "swaybg"},
+    DesktopRow{"labwc", "swaybg"},
+    DesktopRow{"dwl", "swaybg"},
+    DesktopRow{"wayfire", "swaybg"},
+    DesktopRow{"wlroots", "swaybg"},
+};
+
+// Variables whose mere presence names the desktop, looked at after the desktop names.
+struct MarkerRow {
+    const char* variable;
+    std::string_view backend;
+};
+
+constexpr std::array kMarkers{
+    MarkerRow{"KDE_FULL_SESSION", "kde"},
+    MarkerRow{"SWAYSOCK", "sway"},
+    MarkerRow{"HYPRLAND_INSTANCE_SIGNATURE", "hyprland"},
 };
 
 // Names the Wallpaper key may give besides "auto".
-constexpr std::array<std::string_view, 5> kBackends{"gnome", "cinnamon", "mate", "x11", "command"};
+constexpr std::array<std::string_view, 13> kBackends{
+    "gnome", "cinnamon", "mate",     "kde",    "xfce", "lxqt",   "lxde",
+    "sway",  "swaybg",   "hyprland", "portal", "x11",  "command"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -97,16 +128,25 @@ WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLooku
         note += "WallpaperCommand is not a valid command (unterminated quote?); ";
         misconfigured = true;
     }
-    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"}) {
         const std::string desktops = env(variable);
         const std::string_view backend = BackendOfDesktops(desktops);
         if (!backend.empty()) {
             return {std::string(backend), note + variable + "=" + desktops, true, misconfigured};
         }
     }
+    for (const MarkerRow& marker : kMarkers) {
+        if (!env(marker.variable).empty()) {
+            return {std::string(marker.backend), note + marker.variable + " is set", true,
+                    misconfigured};
+        }
+    }
+    // An unknown Wayland desktop: its X11 root window (Xwayland's) is never seen.
+    if (!env("WAYLAND_DISPLAY").empty())
+        return {"portal", note + "no known desktop, WAYLAND_DISPLAY is set", true, misconfigured};
     if (!env("DISPLAY").empty())
         return {"x11", note + "no known desktop, DISPLAY is set", true, misconfigured};
-    return {"", note + "no known desktop and no DISPLAY", true, misconfigured};
+    return {"", note + "no known desktop, no WAYLAND_DISPLAY and no DISPLAY", true, misconfigured};
 }
 
 std::string ChooseWallpaperBackend(const PlatformSettings& settings, const EnvLookup& env) {

@@ -4,23 +4,13 @@
 #include <QPainter>
 #include <QPolygon>
 
-#ifdef Q_OS_WIN
-#include <QOperatingSystemVersion>
-#endif
-
 #include <vector>
 
-namespace murivo {
-
-bool PlatformHasNativeCommandLink() {
-#ifdef Q_OS_WIN
-    return QOperatingSystemVersion::current().majorVersion() >= 6;
-#else
-    return false;
+#ifndef _WIN32
+// Linux desktops have no command link control of their own; Windows answers from its version
+// (src/platform/windows).
+bool murivo::PlatformHasNativeCommandLink() { return false; }
 #endif
-}
-
-} // namespace murivo
 
 namespace {
 

@@ -10,13 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace murivo {
+#include "platform/CommandLinkSupport.h"
 
-// True where the platform has a command link control of its own to draw the button. Linux has
-// none; on Windows the control exists from major version 6 on.
-bool PlatformHasNativeCommandLink();
-
-} // namespace murivo
 
 // Everything one paint of the owner-drawn look depends on. The rectangle is the item in the
 // painter's coordinates; right and bottom (rect.x() + rect.width(), ...) are exclusive.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,7 +60,25 @@ bool SortsBefore(const QString& a, const QByteArray& aBytes, const QString& b,
 }
 
 std::filesystem::path NativePath(const QByteArray& bytes) {
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return FolderPath(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+// A folder as the store keeps it: the file system's bytes on Linux; on Windows UTF-8 (Qt's 8-bit
+// file names are in the ANSI code page there, which cannot hold every name) with backslashes.
+QByteArray StoredFolderName(const QString& path) {
+#ifdef _WIN32
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString ShownFolderName(const QByteArray& folder) {
+#ifdef _WIN32
+    return QString::fromUtf8(folder);
+#else
+    return QFile::decodeName(folder);
+#endif
 }
 
 // One folder reached by two names: equal canonical paths, or (on a file system that ignores
@@ -273,7 +292,7 @@ void CSetWallPaperDlg::OnInitDialog() {
 }
 
 void CSetWallPaperDlg::InsertFolderSorted(const QByteArray& folder) {
-    const QString text = QFile::decodeName(folder);
+    const QString text = ShownFolderName(folder);
     int row = 0;
     for (; row < m_lstFolders->count(); ++row) {
         const QListWidgetItem* item = m_lstFolders->item(row);
@@ -310,7 +329,7 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
     QString path;
     if (!BrowseForFolder(path, this) || path.isEmpty())
         return;
-    const QByteArray folder = QFile::encodeName(path);
+    const QByteArray folder = StoredFolderName(path);
     if (IsFolderListed(folder)) {
         murivo::ui::ShowMessage(this, kAlreadyListed);
         return;

@@ -24,7 +24,8 @@ namespace murivo::test {
 
 class PrivateBus {
 public:
-    PrivateBus() {
+    // `serviceDir`: a folder of .service files the bus may start from ("" for none).
+    explicit PrivateBus(const std::string& serviceDir = {}) {
         char pattern[] = "/tmp/murivo-bus-XXXXXX";
         if (!mkdtemp(pattern))
             return;
@@ -37,7 +38,8 @@ public:
   <type>session</type>
   <listen>unix:dir=)" << m_dir << R"(</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+)" << (serviceDir.empty() ? std::string() : "  <servicedir>" + serviceDir + "</servicedir>\n")
+                              << R"(  <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>

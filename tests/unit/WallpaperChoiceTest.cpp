@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/WallpaperChoice.h"
 
@@ -18,7 +20,11 @@ struct ChoiceCase {
     bool automatic;
     bool misconfigured;
     std::string reasonHas; // expected part of the reason
+    // Further variables (XDG_SESSION_DESKTOP, WAYLAND_DISPLAY, SWAYSOCK...), all others unset.
+    std::vector<std::pair<std::string, std::string>> more = {};
 };
+
+using Vars = std::vector<std::pair<std::string, std::string>>;
 
 const ChoiceCase kCases[] = {
     {"GNOME", "auto", "", "GNOME", "", ":0", "gnome", true, false, "XDG_CURRENT_DESKTOP=GNOME"},
@@ -34,12 +40,45 @@ const ChoiceCase kCases[] = {
     {"blanks around list items", "auto", "", " Foo : GNOME ", "", "", "gnome", true, false, ""},
     {"DESKTOP_SESSION when XDG is unset", "auto", "", "", "mate", "", "mate", true, false,
      "DESKTOP_SESSION=mate"},
-    {"DESKTOP_SESSION when XDG is unknown", "auto", "", "KDE", "cinnamon", ":0", "cinnamon", true,
-     false, ""},
-    {"unknown desktop with a display", "auto", "", "KDE", "plasma", ":1", "x11", true, false,
-     "DISPLAY"},
+    {"DESKTOP_SESSION when XDG is unknown", "auto", "", "Enlightenment", "cinnamon", ":0",
+     "cinnamon", true, false, ""},
+    {"unknown desktop with a display", "auto", "", "Enlightenment", "enlightenment", ":1", "x11",
+     true, false, "DISPLAY"},
     {"no desktop, only a display", "auto", "", "", "", ":0", "x11", true, false, ""},
-    {"nothing usable", "auto", "", "KDE", "", "", "", true, false, "no DISPLAY"},
+    {"nothing usable", "auto", "", "Enlightenment", "", "", "", true, false, "no DISPLAY"},
+    // The desktops beyond the GNOME family.
+    {"KDE", "auto", "", "KDE", "plasma", ":0", "kde", true, false, "XDG_CURRENT_DESKTOP=KDE"},
+    {"KDE by its session name", "auto", "", "", "plasmawayland", "", "kde", true, false,
+     "DESKTOP_SESSION"},
+    {"KDE_FULL_SESSION alone", "auto", "", "", "", ":0", "kde", true, false, "KDE_FULL_SESSION",
+     Vars{{"KDE_FULL_SESSION", "true"}}},
+    {"XFCE", "auto", "", "XFCE", "xfce", ":0", "xfce", true, false, ""},
+    {"LXQt", "auto", "", "LXQt", "lxqt", ":0", "lxqt", true, false, ""},
+    {"LXDE", "auto", "", "LXDE", "LXDE", ":0", "lxde", true, false, ""},
+    {"Raspberry Pi's LXDE", "auto", "", "LXDE-pi", "", ":0", "lxde", true, false, ""},
+    {"sway by name", "auto", "", "sway", "", "", "sway", true, false, ""},
+    {"sway by its socket", "auto", "", "", "", "", "sway", true, false, "SWAYSOCK",
+     Vars{{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}}},
+    {"Hyprland by XDG_CURRENT_DESKTOP", "auto", "", "Hyprland", "", "", "hyprland", true, false,
+     ""},
+    {"Hyprland by XDG_SESSION_DESKTOP", "auto", "", "", "", "", "hyprland", true, false,
+     "XDG_SESSION_DESKTOP=Hyprland", Vars{{"XDG_SESSION_DESKTOP", "Hyprland"}}},
+    {"Hyprland by its instance", "auto", "", "", "", "", "hyprland", true, false, "",
+     Vars{{"HYPRLAND_INSTANCE_SIGNATURE", "abc"}, {"WAYLAND_DISPLAY", "wayland-1"}}},
+    {"another wlroots compositor", "auto", "", "river", "", "", "swaybg", true, false, "",
+     Vars{{"WAYLAND_DISPLAY", "wayland-1"}}},
+    {"unknown Wayland desktop", "auto", "", "Enlightenment", "", "", "portal", true, false,
+     "WAYLAND_DISPLAY", Vars{{"WAYLAND_DISPLAY", "wayland-0"}}},
+    {"unknown Wayland desktop with Xwayland", "auto", "", "", "", ":1", "portal", true, false, "",
+     Vars{{"WAYLAND_DISPLAY", "wayland-0"}}},
+    {"a known name beats the Wayland portal", "auto", "", "GNOME", "", ":1", "gnome", true, false,
+     "", Vars{{"WAYLAND_DISPLAY", "wayland-0"}}},
+    {"XDG_CURRENT_DESKTOP beats the other variables", "auto", "", "XFCE", "plasma", ":0", "xfce",
+     true, false, "", Vars{{"XDG_SESSION_DESKTOP", "sway"}, {"KDE_FULL_SESSION", "true"}}},
+    {"a name beats a desktop's own variable", "auto", "", "", "mate", ":0", "mate", true, false, "",
+     Vars{{"SWAYSOCK", "/tmp/sock"}}},
+    {"the user's command beats KDE", "auto", "feh %f", "KDE", "", ":0", "command", true, false, "",
+     Vars{{"KDE_FULL_SESSION", "true"}}},
     {"empty Wallpaper means auto", "", "", "GNOME", "", "", "gnome", true, false, ""},
     {"Auto in any case", " AUTO ", "", "MATE", "", "", "mate", true, false, ""},
     {"the user's command comes first", "auto", "feh --bg-fill %f", "GNOME", "", ":0", "command",
@@ -56,8 +95,16 @@ const ChoiceCase kCases[] = {
      "WallpaperCommand is empty"},
     {"explicit command that does not split", "command", "\"x", "", "", ":0", "x11", true, true,
      "not a valid command"},
-    {"unknown explicit name is detected instead", "kde", "", "MATE", "", ":0", "mate", true, true,
-     "unknown Wallpaper=kde"},
+    {"unknown explicit name is detected instead", "kwin", "", "MATE", "", ":0", "mate", true, true,
+     "unknown Wallpaper=kwin"},
+    {"explicit kde", "KDE", "", "GNOME", "", ":0", "kde", false, false, "Wallpaper=kde"},
+    {"explicit xfce", "xfce", "", "", "", "", "xfce", false, false, ""},
+    {"explicit lxqt", "lxqt", "", "", "", "", "lxqt", false, false, ""},
+    {"explicit lxde", "lxde", "", "", "", "", "lxde", false, false, ""},
+    {"explicit sway", "sway", "", "GNOME", "", "", "sway", false, false, ""},
+    {"explicit swaybg", "swaybg", "", "sway", "", "", "swaybg", false, false, ""},
+    {"explicit hyprland", "hyprland", "", "", "", "", "hyprland", false, false, ""},
+    {"explicit portal", "portal", "", "KDE", "", ":0", "portal", false, false, ""},
 };
 
 class WallpaperChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
@@ -67,16 +114,18 @@ TEST_P(WallpaperChoiceTest, PicksTheBackendForTheSession) {
     PlatformSettings settings;
     settings.wallpaper = c.wallpaper;
     settings.wallpaperCommand = c.command;
-    const std::map<std::string, std::string> environment{{"XDG_CURRENT_DESKTOP", c.xdgDesktop},
-                                                         {"DESKTOP_SESSION", c.session},
-                                                         {"DISPLAY", c.display}};
+    std::map<std::string, std::string> environment{{"XDG_CURRENT_DESKTOP", c.xdgDesktop},
+                                                   {"DESKTOP_SESSION", c.session},
+                                                   {"DISPLAY", c.display}};
+    for (const auto& [name, value] : c.more)
+        environment[name] = value;
     const murivo::EnvLookup env = [&](const char* name) {
         const auto found = environment.find(name);
         return found == environment.end() ? std::string() : found->second;
     };
 
     const murivo::WallpaperChoice choice = murivo::ChooseWallpaper(settings, env);
-    EXPECT_EQ(choice.backend, c.backend);
+    EXPECT_EQ(choice.backend, c.backend) << c.what;
     EXPECT_EQ(choice.automatic, c.automatic);
     EXPECT_EQ(choice.misconfigured, c.misconfigured);
     EXPECT_NE(choice.reason.find(c.reasonHas), std::string::npos) << choice.reason;

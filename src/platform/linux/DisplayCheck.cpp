@@ -1,4 +1,4 @@
-#include "platform/linux/DisplayCheck.h"
+#include "platform/DisplayCheck.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>

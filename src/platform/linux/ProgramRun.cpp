@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::vector<std::string>& argv, int& error) {
+constexpr size_t kMaxOutput = 64 * 1024;
+
+// outputFd >= 0 becomes the program's stdout.
+pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error) {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -26,6 +30,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int& error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
@@ -80,35 +86,75 @@ void WaitForChange(int pidfd, Clock::duration remaining) {
     nanosleep(&step, nullptr);
 }
 
+// What the program wrote into the memory file that was its stdout.
+std::string ReadOutput(int fd) {
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    while (text.size() < kMaxOutput) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    if (text.size() > kMaxOutput)
+        text.resize(kMaxOutput);
+    return text;
+}
+
+// Waits until the child has ended or the deadline has passed.
+ChildState WaitUntil(pid_t pid, int pidfd, Clock::time_point deadline, int& status) {
+    ChildState state = Reap(pid, status, WNOHANG);
+    while (state == ChildState::Running) {
+        const Clock::duration remaining = deadline - Clock::now();
+        if (remaining <= Clock::duration::zero())
+            break;
+        WaitForChange(pidfd, remaining);
+        state = Reap(pid, status, WNOHANG);
+    }
+    return state;
+}
+
+int OpenPidfd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
 } // namespace
 
-ProgramRunResult RunProgram(const std::vector<std::string>& argv,
-                            std::chrono::milliseconds timeout) {
+ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                            std::string* output) {
     ProgramRunResult result;
+    if (output)
+        output->clear();
     if (argv.empty() || argv.front().empty()) {
         result.startError = ENOENT;
         return result;
     }
-    const pid_t pid = Spawn(argv, result.startError);
-    if (pid < 0)
+    // A memory file rather than a pipe: the program never blocks on a full pipe while we wait.
+    const int outputFd = output ? memfd_create("murivo-output", MFD_CLOEXEC) : -1;
+    if (output && outputFd < 0) {
+        result.startError = errno;
         return result;
+    }
+    const pid_t pid = Spawn(argv, outputFd, result.startError);
+    if (pid < 0) {
+        if (outputFd >= 0)
+            close(outputFd);
+        return result;
+    }
     result.started = true;
 
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    const Clock::time_point deadline = Clock::now() + timeout;
+    const int pidfd = OpenPidfd(pid);
     int status = 0;
-    ChildState state = Reap(pid, status, WNOHANG);
-    while (state == ChildState::Running) {
-        const Clock::duration remaining = deadline - Clock::now();
-        if (remaining <= Clock::duration::zero()) {
-            result.timedOut = true;
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            state = Reap(pid, status, 0);
-            break;
-        }
-        WaitForChange(pidfd, remaining);
-        state = Reap(pid, status, WNOHANG);
+    ChildState state = WaitUntil(pid, pidfd, Clock::now() + timeout, status);
+    if (state == ChildState::Running) {
+        result.timedOut = true;
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        state = Reap(pid, status, 0);
     }
     if (pidfd >= 0)
         close(pidfd);
@@ -116,7 +162,43 @@ ProgramRunResult RunProgram(const std::vector<std::string>& argv,
         result.exitedNormally = true;
         result.exitStatus = WEXITSTATUS(status);
     }
+    if (outputFd >= 0) {
+        *output = ReadOutput(outputFd);
+        close(outputFd);
+    }
     return result;
+}
+
+pid_t StartProgram(const std::vector<std::string>& argv, int& error) {
+    if (argv.empty() || argv.front().empty()) {
+        error = ENOENT;
+        return -1;
+    }
+    return Spawn(argv, -1, error);
+}
+
+bool ProgramStillRuns(pid_t pid, int* waitStatus) {
+    int status = 0;
+    const ChildState state = Reap(pid, status, WNOHANG);
+    if (state == ChildState::Reaped && waitStatus)
+        *waitStatus = status;
+    return state == ChildState::Running;
+}
+
+void EndProgram(pid_t pid, std::chrono::milliseconds grace) {
+    int status = 0;
+    if (Reap(pid, status, WNOHANG) != ChildState::Running)
+        return;
+    kill(-pid, SIGTERM);
+    kill(pid, SIGTERM);
+    const int pidfd = OpenPidfd(pid);
+    if (WaitUntil(pid, pidfd, Clock::now() + grace, status) == ChildState::Running) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        Reap(pid, status, 0);
+    }
+    if (pidfd >= 0)
+        close(pidfd);
 }
 
 } // namespace murivo

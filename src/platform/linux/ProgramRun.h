@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace murivo {
@@ -20,7 +21,20 @@ struct ProgramRunResult {
 // arguments, no shell. stdin is /dev/null, stdout and stderr are ours, no other descriptor is
 // passed on. Blocks until the program ends or `timeout` has passed; then the program's whole
 // process group is killed. A program that leaves helpers running after it exits keeps them.
-ProgramRunResult RunProgram(const std::vector<std::string>& argv,
-                            std::chrono::milliseconds timeout);
+// With `output`, the program's stdout goes there instead of ours (its first 64 KiB).
+ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                            std::string* output = nullptr);
+
+// Starts argv like RunProgram, in its own process group, and returns at once: its pid, or -1
+// with `error` set to errno. The caller owns it and must reap it (EndProgram).
+pid_t StartProgram(const std::vector<std::string>& argv, int& error);
+
+// Whether a program from StartProgram still runs; reaps it (and forgets it) once it has ended.
+// `waitStatus` gets its wait status when it has ended.
+bool ProgramStillRuns(pid_t pid, int* waitStatus = nullptr);
+
+// Ends a program from StartProgram and everything in its process group: SIGTERM, then SIGKILL
+// when it has not ended within `grace`. Returns once it is reaped.
+void EndProgram(pid_t pid, std::chrono::milliseconds grace);
 
 } // namespace murivo

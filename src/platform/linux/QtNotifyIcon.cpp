@@ -1,19 +1,24 @@
 #include "platform/linux/QtNotifyIcon.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <string>
+
+// Windows has one notification area, always there, which Qt's tray icon speaks to by itself:
+// there the tray host watchers below (D-Bus and X11) are left out.
+#ifndef _WIN32
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#endif
 
 #include "platform/linux/QtTrayMenu.h"
 
@@ -24,6 +29,7 @@ namespace {
 // Silent unless asked for with QT_LOGGING_RULES="murivo.tray.debug=true".
 Q_LOGGING_CATEGORY(lcTray, "murivo.tray", QtWarningMsg)
 
+#ifndef _WIN32
 const char* const kStatusNotifierWatcher = "org.kde.StatusNotifierWatcher";
 const char* const kStatusNotifierWatcherPath = "/StatusNotifierWatcher";
 
@@ -50,6 +56,7 @@ int DefaultScreenNumber() {
     std::free(host);
     return screen;
 }
+#endif
 
 } // namespace
 
@@ -77,6 +84,7 @@ QtNotifyIcon::~QtNotifyIcon() {
 }
 
 void QtNotifyIcon::WatchStatusNotifierWatcher() {
+#ifndef _WIN32
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return;
@@ -91,6 +99,7 @@ void QtNotifyIcon::WatchStatusNotifierWatcher() {
                 QString::fromLatin1(kStatusNotifierWatcher),
                 QStringLiteral("StatusNotifierHostRegistered"), this,
                 SLOT(OnStatusNotifierHostRegistered()));
+#endif
 }
 
 void QtNotifyIcon::OnStatusNotifierHostRegistered() {
@@ -98,6 +107,7 @@ void QtNotifyIcon::OnStatusNotifierHostRegistered() {
 }
 
 void QtNotifyIcon::WatchXEmbedTrayManager() {
+#ifndef _WIN32
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) {
         return;
@@ -112,6 +122,7 @@ void QtNotifyIcon::WatchXEmbedTrayManager() {
         return;
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
 }
 
 void QtNotifyIcon::WatchScreen(QScreen* screen) {
@@ -119,7 +130,9 @@ void QtNotifyIcon::WatchScreen(QScreen* screen) {
             [this] { PostBroadcast(wm::SettingChange, SpiSetWorkArea, "work area changed"); });
 }
 
-bool QtNotifyIcon::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool QtNotifyIcon::nativeEventFilter([[maybe_unused]] const QByteArray& eventType,
+                                     [[maybe_unused]] void* message, qintptr*) {
+#ifndef _WIN32
     if (eventType != "xcb_generic_event_t") {
         return false;
     }
@@ -132,6 +145,7 @@ bool QtNotifyIcon::nativeEventFilter(const QByteArray& eventType, void* message,
         client->data.data32[1] == m_traySelectionAtom) {
         QueueTrayHostAppeared("xembed tray manager appeared");
     }
+#endif
     return false;
 }
 
@@ -167,6 +181,9 @@ void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
 }
 
 bool QtNotifyIcon::StatusNotifierHostRegistered() const {
+#ifdef _WIN32
+    return false;
+#else
     if (m_sniWatcher == nullptr) {
         return false;
     }
@@ -179,6 +196,7 @@ bool QtNotifyIcon::StatusNotifierHostRegistered() const {
     const QDBusMessage reply = m_sniWatcher->connection().call(get, QDBus::Block, 2000);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+#endif
 }
 
 QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
@@ -198,6 +216,9 @@ bool QtNotifyIcon::TrayHostPresent() const {
     if (m_trayHostProbe) {
         return m_trayHostProbe();
     }
+#ifdef _WIN32
+    return QSystemTrayIcon::isSystemTrayAvailable();
+#else
     if (StatusNotifierHostRegistered()) {
         return true;
     }
@@ -213,6 +234,7 @@ bool QtNotifyIcon::TrayHostPresent() const {
         }
     }
     return false;
+#endif
 }
 
 void QtNotifyIcon::Broadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -35,6 +35,10 @@ namespace murivo {
 // given the host menu (exported over D-Bus), and a single click, the one activation such hosts
 // report, stands for the double-click. An XEmbed icon never gets that menu, or Qt would pop it
 // up by itself on top of the one its window opens on the right click.
+//
+// The Windows build uses this class too, without the tray host watchers: the taskbar's
+// notification area is always there, icons behave as XEmbed ones, and Qt puts its icons back
+// itself when the taskbar is re-created.
 class QtNotifyIcon final : public QObject, public INotifyIcon, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:

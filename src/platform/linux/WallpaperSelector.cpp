@@ -1,43 +1,45 @@
 #include "platform/linux/WallpaperSelector.h"
 
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/WallpaperChoice.h"
 #include "platform/linux/CommandWallpaper.h"
 #include "platform/linux/GSettingsWallpaper.h"
+#include "platform/linux/HyprpaperWallpaper.h"
+#include "platform/linux/KdeWallpaper.h"
+#include "platform/linux/PcmanfmWallpaper.h"
+#include "platform/linux/PortalWallpaper.h"
+#include "platform/linux/SwayWallpaper.h"
+#include "platform/linux/SwaybgWallpaper.h"
 #include "platform/linux/WallpaperLog.h"
 #include "platform/linux/X11RootWallpaper.h"
+#include "platform/linux/XfceWallpaper.h"
 
 namespace murivo {
 namespace {
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 // One row per backend: whether its service is here, how to make it, and what to try instead
 // when a backend found by looking at the session turns out to be missing ("" for nothing).
 struct BackendRow {
     std::string_view name;
-    bool (*available)();
+    bool (*available)(const SessionProbe&);
     std::unique_ptr<IWallpaperSetter> (*create)(const PlatformSettings&);
     std::string_view fallback;
 };
 
-template <GSettingsWallpaper::Variant V> bool SchemaInstalled() {
+template <GSettingsWallpaper::Variant V> bool SchemaInstalled(const SessionProbe&) {
     return GSettingsWallpaper::IsAvailable(V);
 }
 template <GSettingsWallpaper::Variant V>
 std::unique_ptr<IWallpaperSetter> MakeGSettings(const PlatformSettings&) {
     return std::make_unique<GSettingsWallpaper>(V);
 }
-bool HasDisplay() {
-    return !Environment("DISPLAY").empty();
+// A root window only shows on an X11 desktop; under Wayland, Xwayland's root is never seen.
+bool HasX11Desktop(const SessionProbe& probe) {
+    return !probe.env("DISPLAY").empty() && probe.env("WAYLAND_DISPLAY").empty();
 }
-bool Always() {
+bool Always(const SessionProbe&) {
     return true;
 }
 std::unique_ptr<IWallpaperSetter> MakeX11(const PlatformSettings&) {
@@ -47,13 +49,66 @@ std::unique_ptr<IWallpaperSetter> MakeCommand(const PlatformSettings& settings) 
     return std::make_unique<CommandWallpaper>(settings.wallpaperCommand);
 }
 
+bool PlasmaRuns(const SessionProbe& probe) {
+    return probe.busNameAvailable(KdeWallpaper::kService);
+}
+std::unique_ptr<IWallpaperSetter> MakeKde(const PlatformSettings&) {
+    return std::make_unique<KdeWallpaper>();
+}
+bool XfconfHere(const SessionProbe& probe) {
+    return probe.busNameAvailable(XfceWallpaper::kService);
+}
+std::unique_ptr<IWallpaperSetter> MakeXfce(const PlatformSettings&) {
+    return std::make_unique<XfceWallpaper>();
+}
+template <PcmanfmWallpaper::Variant V> bool PcmanfmHere(const SessionProbe& probe) {
+    return probe.HasProgram(PcmanfmWallpaper::ProgramOf(V));
+}
+template <PcmanfmWallpaper::Variant V>
+std::unique_ptr<IWallpaperSetter> MakePcmanfm(const PlatformSettings&) {
+    return std::make_unique<PcmanfmWallpaper>(V);
+}
+bool SwayRuns(const SessionProbe& probe) {
+    return probe.VariableNamesSocket("SWAYSOCK") && probe.HasProgram("swaymsg");
+}
+std::unique_ptr<IWallpaperSetter> MakeSway(const PlatformSettings&) {
+    return std::make_unique<SwayWallpaper>();
+}
+bool SwaybgHere(const SessionProbe& probe) {
+    return !probe.env("WAYLAND_DISPLAY").empty() && probe.HasProgram("swaybg");
+}
+std::unique_ptr<IWallpaperSetter> MakeSwaybg(const PlatformSettings&) {
+    return std::make_unique<SwaybgWallpaper>();
+}
+bool HyprctlHere(const SessionProbe& probe) {
+    return probe.HasProgram("hyprctl");
+}
+std::unique_ptr<IWallpaperSetter> MakeHyprpaper(const PlatformSettings&) {
+    return std::make_unique<HyprpaperWallpaper>();
+}
+bool PortalHere(const SessionProbe& probe) {
+    return probe.busNameAvailable(PortalWallpaper::kService);
+}
+std::unique_ptr<IWallpaperSetter> MakePortal(const PlatformSettings&) {
+    return std::make_unique<PortalWallpaper>();
+}
+
 using Variant = GSettingsWallpaper::Variant;
+using Pcmanfm = PcmanfmWallpaper::Variant;
 const std::array kBackendRows{
     BackendRow{"gnome", SchemaInstalled<Variant::Gnome>, MakeGSettings<Variant::Gnome>, "x11"},
     BackendRow{"cinnamon", SchemaInstalled<Variant::Cinnamon>, MakeGSettings<Variant::Cinnamon>,
                "x11"},
     BackendRow{"mate", SchemaInstalled<Variant::Mate>, MakeGSettings<Variant::Mate>, "x11"},
-    BackendRow{"x11", HasDisplay, MakeX11, ""},
+    BackendRow{"kde", PlasmaRuns, MakeKde, "x11"},
+    BackendRow{"xfce", XfconfHere, MakeXfce, "x11"},
+    BackendRow{"lxqt", PcmanfmHere<Pcmanfm::Lxqt>, MakePcmanfm<Pcmanfm::Lxqt>, "x11"},
+    BackendRow{"lxde", PcmanfmHere<Pcmanfm::Lxde>, MakePcmanfm<Pcmanfm::Lxde>, "x11"},
+    BackendRow{"sway", SwayRuns, MakeSway, "swaybg"},
+    BackendRow{"swaybg", SwaybgHere, MakeSwaybg, "portal"},
+    BackendRow{"hyprland", HyprctlHere, MakeHyprpaper, "portal"},
+    BackendRow{"portal", PortalHere, MakePortal, "x11"},
+    BackendRow{"x11", HasX11Desktop, MakeX11, ""},
     BackendRow{"command", Always, MakeCommand, ""},
 };
 
@@ -68,14 +123,19 @@ const BackendRow* FindRow(std::string_view name) {
 } // namespace
 
 std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& settings) {
-    const WallpaperChoice choice = ChooseWallpaper(settings, Environment);
+    return CreateWallpaperSetter(settings, LiveSessionProbe());
+}
+
+std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& settings,
+                                                        const SessionProbe& probe) {
+    const WallpaperChoice choice = ChooseWallpaper(settings, probe.env);
     if (choice.misconfigured)
         qCWarning(lcWallpaperChoice) << "[Platform]:" << choice.reason.c_str();
 
     const BackendRow* row = FindRow(choice.backend);
     // Named in the settings: used even when it looks missing, so the failure shows in the log.
     // Found by detection: a missing service hands over to the row's fallback.
-    while (row && choice.automatic && !row->available()) {
+    while (row && choice.automatic && !row->available(probe)) {
         const BackendRow* next = FindRow(row->fallback);
         qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->name.data()
                                   << "is not available here; trying"
@@ -87,7 +147,7 @@ std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& 
             << "no way to set the wallpaper here:" << choice.reason.c_str();
         return nullptr;
     }
-    if (!choice.automatic && !row->available())
+    if (!choice.automatic && !row->available(probe))
         qCWarning(lcWallpaperChoice)
             << "wallpaper backend" << row->name.data() << "was asked for but looks missing";
     if (row->name == choice.backend)

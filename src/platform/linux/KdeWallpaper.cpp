@@ -1,0 +1,101 @@
+#include "platform/linux/KdeWallpaper.h"
+
+#include <QDBusMessage>
+
+#include <utility>
+
+#include "platform/linux/PictureFile.h"
+#include "platform/linux/WallpaperLog.h"
+
+namespace murivo {
+
+KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs)
+    : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
+
+QString KdeWallpaper::JsStringLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        switch (unit) {
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\'':
+            out += u"\\'";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        default:
+            // Control characters, the two characters JavaScript also takes as line ends, and
+            // surrogates (which may stand alone) as \uXXXX.
+            if (unit < 0x20 || unit == 0x7f || unit == 0x2028 || unit == 0x2029 ||
+                c.isSurrogate()) {
+                out += QStringLiteral("\\u%1").arg(uint(unit), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
+    // Plain ES5: Plasma 5's scripting engine knows nothing newer. Writing the value a desktop
+    // already has does not reload it, so an unchanged path is cleared first; that way a file
+    // whose contents changed under the same name is shown anew.
+    return QStringLiteral("var image = %1;\n"
+                          "var changed = 0;\n"
+                          "var all = desktops();\n"
+                          "for (var i = 0; i < all.length; ++i) {\n"
+                          "    var d = all[i];\n"
+                          "    if (d.wallpaperPlugin !== \"org.kde.image\")\n"
+                          "        continue;\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
+                          "\"General\"];\n"
+                          "    if (String(d.readConfig(\"Image\")) === image)\n"
+                          "        d.writeConfig(\"Image\", \"\");\n"
+                          "    d.writeConfig(\"Image\", image);\n"
+                          "    ++changed;\n"
+                          "}\n"
+                          "if (changed === 0)\n"
+                          "    throw new Error(\"no desktop uses the image wallpaper plugin\");\n")
+        .arg(JsStringLiteral(imageUrl));
+}
+
+bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
+    std::string why;
+    const std::string path = ReadablePicturePath(picture, why);
+    if (path.empty()) {
+        qCWarning(lcWallpaperKde) << "cannot use" << picture.c_str() << ":" << why.c_str();
+        return false;
+    }
+    const std::string url = PictureFileUrl(path);
+    if (url.empty()) {
+        qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/PlasmaShell"),
+                                                       QStringLiteral("org.kde.PlasmaShell"),
+                                                       QStringLiteral("evaluateScript"));
+    call << ScriptFor(QString::fromStdString(url));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qCWarning(lcWallpaperKde) << "Plasma did not take the picture:" << reply.errorName()
+                                  << reply.errorMessage();
+        return false;
+    }
+    qCInfo(lcWallpaperKde) << "Plasma shows" << url.c_str();
+    return true;
+}
+
+} // namespace murivo

@@ -1,0 +1,45 @@
+// GLib first: its headers use the word `signals`, which Qt may define as a keyword.
+#include <glib.h>
+#undef signals
+
+#include "platform/linux/PictureFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace murivo {
+
+std::string ReadablePicturePath(const std::filesystem::path& picture, std::string& why) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(picture, error);
+    if (error || full.empty()) {
+        why = "cannot make a full path of it";
+        return {};
+    }
+    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!regular) {
+        why = "not a regular file";
+        return {};
+    }
+    return full.native();
+}
+
+std::string PictureFileUrl(const std::string& fullPath) {
+    // Percent-encodes blanks, '#', quotes, non-ASCII and bytes that are not UTF-8.
+    std::unique_ptr<gchar, decltype(&g_free)> uri(
+        g_filename_to_uri(fullPath.c_str(), nullptr, nullptr), &g_free);
+    return uri ? std::string(uri.get()) : std::string();
+}
+
+} // namespace murivo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace murivo {
+
+// The picture's full path when it names a regular file we can read, else "" with `why` set.
+// Desktops that take a path without looking at it (and report success anyway) are only handed
+// pictures that passed this.
+std::string ReadablePicturePath(const std::filesystem::path& picture, std::string& why);
+
+// The picture's full path as a file:// URL, percent-encoded ("" when it cannot be made).
+std::string PictureFileUrl(const std::string& fullPath);
+
+} // namespace murivo

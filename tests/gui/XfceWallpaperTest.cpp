@@ -1,0 +1,217 @@
+// XfceWallpaper against the real settings daemon (xfconfd) on a private session bus.
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QObject>
+#include <QVariantMap>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "PrivateBus.h"
+#include "ScratchDir.h"
+#include "TestProcess.h"
+#include "platform/linux/XfceWallpaper.h"
+
+using murivo::XfceWallpaper;
+using murivo::test::PrivateBus;
+using murivo::test::TestProcess;
+using murivo::test::WaitUntil;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kXfconfd = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
+
+// Counts the daemon's PropertyChanged signals per property and value.
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    QMap<QString, QStringList> values; // property -> the values announced, in order
+
+public Q_SLOTS:
+    void OnChanged(const QString& channel, const QString& property, const QDBusVariant& value) {
+        if (channel == QStringLiteral("xfce4-desktop"))
+            values[property] << value.variant().toString();
+    }
+};
+
+// A channel file as xfconfd writes it: last-image for monitors HDMI-1 and eDP-1, workspaces 0
+// and 1, plus a style property that must stay as it is.
+void WriteChannel(const fs::path& configHome) {
+    const fs::path dir = configHome / "xfce4/xfconf/xfce-perchannel-xml";
+    fs::create_directories(dir);
+    std::ofstream(dir / "xfce4-desktop.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-desktop" version="1.0">
+  <property name="backdrop" type="empty">
+    <property name="screen0" type="empty">
+      <property name="monitorHDMI-1" type="empty">
+        <property name="workspace0" type="empty">
+          <property name="last-image" type="string" value="/old/a.jpg"/>
+          <property name="image-style" type="int" value="5"/>
+        </property>
+        <property name="workspace1" type="empty">
+          <property name="last-image" type="string" value="/old/b.jpg"/>
+        </property>
+      </property>
+      <property name="monitoreDP-1" type="empty">
+        <property name="workspace0" type="empty">
+          <property name="last-image" type="string" value="/old/c.jpg"/>
+        </property>
+        <property name="workspace1" type="empty">
+          <property name="last-image" type="string" value="/old/d.jpg"/>
+        </property>
+      </property>
+    </property>
+  </property>
+</channel>
+)";
+}
+
+class XfceWallpaperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kXfconfd))
+            GTEST_SKIP() << "xfconfd is not installed (Debian package xfconf)";
+        ASSERT_TRUE(m_dir.IsValid());
+        ASSERT_TRUE(m_bus.IsValid()) << "dbus-daemon did not start";
+        m_client = m_bus.Connect();
+        ASSERT_TRUE(m_client.isConnected());
+    }
+
+    fs::path ConfigHome() const { return m_dir.Path() / "config"; }
+
+    void StartDaemon() {
+        m_daemon = std::make_unique<TestProcess>(
+            std::vector<std::string>{kXfconfd},
+            std::vector<std::pair<std::string, std::optional<std::string>>>{
+                {"DBUS_SESSION_BUS_ADDRESS", m_bus.Address()},
+                {"XDG_CONFIG_HOME", ConfigHome().native()},
+                {"XDG_CONFIG_DIRS", (m_dir.Path() / "none").native()}},
+            (m_dir.Path() / "xfconfd.log").native());
+        ASSERT_TRUE(m_bus.WaitForName(m_client, XfceWallpaper::kService));
+    }
+
+    // Stops the daemon the way a session ends, so it writes its files.
+    void StopDaemon() {
+        const int status = m_daemon->Stop();
+        EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !m_client.interface()->isServiceRegistered(XfceWallpaper::kService); },
+            5s));
+    }
+
+    QVariantMap Backdrop() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            XfceWallpaper::kService, "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetAllProperties");
+        call << QStringLiteral("xfce4-desktop") << QStringLiteral("/backdrop");
+        const QDBusMessage reply = m_client.call(call);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    }
+
+    XfceWallpaper Setter(QStringList monitors = {}) {
+        return XfceWallpaper(
+            m_bus.Connect(), [monitors] { return monitors; }, 5'000);
+    }
+
+    fs::path Picture(const std::string& name) const {
+        const fs::path path = m_dir.Path() / name;
+        std::ofstream(path) << "picture";
+        return path;
+    }
+
+    murivo::test::ScratchDir m_dir;
+    PrivateBus m_bus;
+    QDBusConnection m_client{QString()};
+    std::unique_ptr<TestProcess> m_daemon;
+};
+
+TEST_F(XfceWallpaperTest, EveryExistingMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
+    WriteChannel(ConfigHome());
+    StartDaemon();
+    const fs::path picture = Picture("바다 & 'sky' #1.jpg");
+    XfceWallpaper setter = Setter({"Ignored-1"}); // existing properties win over screen names
+    EXPECT_TRUE(setter.Apply(picture));
+
+    const QString expected = QString::fromStdString(picture.native());
+    const QStringList images = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+                                "/backdrop/screen0/monitorHDMI-1/workspace1/last-image",
+                                "/backdrop/screen0/monitoreDP-1/workspace0/last-image",
+                                "/backdrop/screen0/monitoreDP-1/workspace1/last-image"};
+    QVariantMap backdrop = Backdrop();
+    for (const QString& property : images)
+        EXPECT_EQ(backdrop.value(property).toString(), expected) << property.toStdString();
+    EXPECT_EQ(backdrop.value("/backdrop/screen0/monitorHDMI-1/workspace0/image-style").toInt(), 5);
+    EXPECT_EQ(backdrop.size(), 5) << "nothing created next to the existing properties";
+
+    // xfconfd writes the channel when it ends; a new daemon reads the same values back.
+    StopDaemon();
+    StartDaemon();
+    backdrop = Backdrop();
+    for (const QString& property : images)
+        EXPECT_EQ(backdrop.value(property).toString(), expected) << property.toStdString();
+}
+
+TEST_F(XfceWallpaperTest, FreshDesktopGetsOnePropertyPerMonitorName) {
+    StartDaemon(); // no channel file: /backdrop does not exist yet
+    const fs::path picture = Picture("first.jpg");
+    XfceWallpaper setter = Setter({"DP-2", "", "HDMI-A-1", "bad/name"});
+    EXPECT_TRUE(setter.Apply(picture));
+
+    const QVariantMap backdrop = Backdrop();
+    const QString expected = QString::fromStdString(picture.native());
+    EXPECT_EQ(backdrop.keys(),
+              (QStringList{"/backdrop/screen0/monitorDP-2/workspace0/last-image",
+                           "/backdrop/screen0/monitorHDMI-A-1/workspace0/last-image"}));
+    for (const QVariant& value : backdrop)
+        EXPECT_EQ(value.toString(), expected);
+
+    // No monitor names and nothing to set: that is a failure, not a quiet success.
+    StopDaemon();
+    fs::remove_all(ConfigHome());
+    StartDaemon();
+    EXPECT_FALSE(Setter({}).Apply(picture));
+}
+
+TEST_F(XfceWallpaperTest, RepeatingThePathStillAnnouncesIt) {
+    WriteChannel(ConfigHome());
+    StartDaemon();
+    ChangeRecorder recorder;
+    qRegisterMetaType<QDBusVariant>(); // QtDBus matches the slot's argument types by it
+    ASSERT_TRUE(m_client.connect(XfceWallpaper::kService, "/org/xfce/Xfconf", "org.xfce.Xfconf",
+                                 "PropertyChanged", &recorder,
+                                 SLOT(OnChanged(QString, QString, QDBusVariant))));
+    const fs::path picture = Picture("same.jpg");
+    const QString path = QString::fromStdString(picture.native());
+    const QString property = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
+    XfceWallpaper setter = Setter();
+
+    // xfconfd is silent about a value that does not change, so xfdesktop would keep showing
+    // the old contents of a file rewritten under the same name.
+    EXPECT_TRUE(setter.Apply(picture));
+    EXPECT_TRUE(setter.Apply(picture));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.values.value(property).count(path) == 2; }, 5s))
+        << recorder.values.value(property).join(" | ").toStdString();
+    EXPECT_EQ(recorder.values.size(), 4);
+    EXPECT_EQ(Backdrop().value(property).toString(), path);
+}
+
+TEST_F(XfceWallpaperTest, FailsWithoutTheDaemonOrThePicture) {
+    EXPECT_FALSE(Setter({"HDMI-1"}).Apply(Picture("a.jpg"))) << "no xfconfd on this bus";
+    StartDaemon();
+    EXPECT_FALSE(Setter({"HDMI-1"}).Apply(m_dir.Path() / "missing.jpg"));
+    EXPECT_FALSE(Setter({"HDMI-1"}).Apply(Picture("raw\xff.jpg"))) << "not UTF-8";
+    EXPECT_TRUE(Backdrop().isEmpty());
+}
+
+} // namespace
+
+#include "XfceWallpaperTest.moc"
