@@ -48,8 +48,8 @@ tint2 -c "$demo/tint2rc" >/dev/null 2>&1 &
 pids="$pids $!"
 
 i=1
-for spec in "#1e5799:#7db9e8:아침" "#f2994a:#f2c94c:낮" "#2d3436:#6c5ce7:저녁" "#00b894:#55efc4:숲"; do
-    from=${spec%%:*}; rest=${spec#*:}; to=${rest%%:*}; word=${rest#*:}
+for sample in "#1e5799:#7db9e8:아침" "#f2994a:#f2c94c:낮" "#2d3436:#6c5ce7:저녁" "#00b894:#55efc4:숲"; do
+    from=${sample%%:*}; rest=${sample#*:}; to=${rest%%:*}; word=${rest#*:}
     convert -size 1280x800 "gradient:$from-$to" -gravity center -pointsize 96 -fill white \
         -font NanumGothic -annotate 0 "Murivo $i · $word" "$demo/pictures/sample $i.jpg"
     i=$((i + 1))

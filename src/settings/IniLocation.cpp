@@ -20,7 +20,7 @@ std::filesystem::path EnvPath(const char* name) {
     if (value == nullptr || *value == '\0')
         return {};
     std::filesystem::path path(value);
-    // The base directory specification says relative values are to be ignored.
+    // Relative XDG base directories are to be ignored.
     return path.is_absolute() ? path : std::filesystem::path();
 }
 
