@@ -3,7 +3,7 @@
 # without a display it shows itself working on a throwaway desktop and saves screenshots.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" --run
 "$top/scripts/build.sh" "$top/build"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$top/build/src/murivo" "$@"

@@ -1,20 +1,33 @@
 #!/bin/sh
-# Installs every Debian package that building, running and testing Murivo needs.
-# Packages already present are skipped; run as root or with sudo available.
+# Installs the Debian packages Murivo needs. Packages already present are skipped; run as root or
+# with sudo available.
+#   setup.sh          everything: build, run and every test (the README's test command)
+#   setup.sh --run    only what building and running it needs, with the headless demo
 set -eu
 
-PACKAGES="
+# Building and running, and the throwaway desktop of the headless demo.
+RUN_PACKAGES="
 cmake g++ make pkg-config
 qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev
 libgtest-dev googletest
-fonts-nanum
-xvfb tint2 trayer x11-utils xdotool imagemagick openbox librsvg2-bin
-dbus dbus-x11 python3 python3-gi python3-dbus gsettings-desktop-schemas mate-desktop-common cinnamon-desktop-data
+fonts-nanum gsettings-desktop-schemas
+xvfb tint2 x11-utils imagemagick
+"
+# The tests: real tray hosts and desktop services, the package checks, the Windows build under
+# Wine, the screenshots and the benchmarks.
+TEST_PACKAGES="
+trayer xdotool openbox librsvg2-bin
+dbus dbus-x11 python3 python3-gi python3-dbus mate-desktop-common cinnamon-desktop-data
 feh hyperfine
 xfconf sway swaybg grim nodejs
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine
 "
+
+PACKAGES="$RUN_PACKAGES"
+if [ "${1:-}" != "--run" ]; then
+    PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
+fi
 
 missing=""
 for p in $PACKAGES; do

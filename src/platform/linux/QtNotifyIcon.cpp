@@ -27,7 +27,7 @@ namespace murivo {
 namespace {
 
 // Silent unless asked for with QT_LOGGING_RULES="murivo.tray.debug=true".
-Q_LOGGING_CATEGORY(lcTray, "murivo.tray", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTray, "murivo.tray", QtCriticalMsg)
 
 #ifndef _WIN32
 const char* const kStatusNotifierWatcher = "org.kde.StatusNotifierWatcher";

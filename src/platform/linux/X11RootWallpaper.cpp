@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcX11Wallpaper, "murivo.wallpaper.x11", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcX11Wallpaper, "murivo.wallpaper.x11", QtCriticalMsg)
 
 namespace murivo {
 namespace {
