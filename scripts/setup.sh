@@ -10,7 +10,7 @@ RUN_PACKAGES="
 cmake g++ make pkg-config
 qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev
 libgtest-dev googletest
-fonts-nanum gsettings-desktop-schemas
+fonts-nanum gsettings-desktop-schemas qt6-wayland
 xvfb tint2 x11-utils imagemagick
 "
 # The tests: real tray hosts and desktop services, the package checks, the Windows build under

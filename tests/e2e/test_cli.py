@@ -1,6 +1,8 @@
 """The command line of the real binary: the switches that end without a window."""
 
 import os
+import pwd
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,11 +38,15 @@ class CommandLineTest(unittest.TestCase):
         self.assertRegex(version.stdout.decode(), r"^murivo \d+\.\d+\.\d+\n$")
 
     def test_no_display_prints_the_start_up_failure(self):
-        result = run([], self.env)
-        self.assertEqual(result.returncode, 1)
-        stderr = result.stderr.decode("utf-8")
-        self.assertIn("OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.", stderr)
-        self.assertIn("DISPLAY", stderr)
+        cases = [({}, "neither DISPLAY nor WAYLAND_DISPLAY"),
+                 ({"DISPLAY": ":987"}, "X display :987"),
+                 ({"WAYLAND_DISPLAY": "wayland-987", "XDG_RUNTIME_DIR": self.root}, "Wayland display wayland-987")]
+        for extra, reason in cases:
+            result = run([], dict(self.env, **extra))
+            self.assertEqual(result.returncode, 1, extra)
+            stderr = result.stderr.decode("utf-8")
+            self.assertIn("OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.", stderr)
+            self.assertIn(reason, stderr)
 
     def test_list_prints_what_find_prints(self):
         pics = os.path.join(self.root, "pics")
@@ -58,6 +64,26 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(result.stdout, found)
         self.assertEqual(len(result.stdout.splitlines()), 7)
         self.assertFalse(os.path.exists(os.path.join(self.root, "PWNED")))
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root to act as another user")
+    def test_unreadable_folders_add_nothing(self):
+        # Root reads every folder, so the scan runs as nobody over a tree that nobody may read
+        # only in part.
+        os.chmod(self.root, 0o755)
+        pics = os.path.join(self.root, "pics")
+        for name in ("ok.jpg", "locked/hidden.jpg", "sub/also.bmp"):
+            path = os.path.join(pics, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "wb").close()
+        os.chmod(os.path.join(pics, "locked"), 0o700)
+        ini = harness.write_ini(os.path.join(self.root, "m.ini"), [pics], random=0)
+        nobody = pwd.getpwnam("nobody")
+        result = subprocess.run(["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                                 "--clear-groups", harness.MURIVO_BIN, "--config", ini, "--list"],
+                                env=self.env, capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(result.stdout.splitlines()),
+                         sorted(os.fsencode(os.path.join(pics, n)) for n in ("ok.jpg", "sub/also.bmp")))
 
     def test_list_shuffles_when_the_settings_say_so(self):
         pics = os.path.join(self.root, "pics")
