@@ -41,28 +41,8 @@ bool SwaySucceeded(const std::string& reply, QString& error) {
 
 SwayWallpaper::SwayWallpaper(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
 
-std::optional<std::string> SwayWallpaper::CommandFor(const std::string& fullPath) {
-    // Three layers read the path. sway's IPC turns newlines into ';'. Its command parser splits
-    // at ';' ',' and blanks outside quotes, strips the quotes of an argument that starts with one
-    // (keeping backslashes), and replaces $name with its variables unless the '$' follows a
-    // backslash. Then the bg command runs the file name through wordexp(3): quotes, backslashes,
-    // $, `...`, globs and ~ all act there. So: every byte that is not plainly safe gets a
-    // backslash for wordexp, '$' goes in single quotes (no backslash before it for the variable
-    // replacement to misread), and the whole is one double-quoted sway argument.
-    std::string quoted = "\"";
-    for (const char c : fullPath) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n')
-            return std::nullopt;
-        if (c == '$')
-            quoted += "'$'";
-        else if (PlainByte(byte))
-            quoted += c;
-        else
-            (quoted += '\\') += c;
-    }
-    quoted += '"';
-    return "output * bg " + quoted + " fill";
+std::string SwayWallpaper::CommandFor(const std::string& plainPath) {
+    return "output * bg \"" + plainPath + "\" fill";
 }
 
 std::string SwayWallpaper::PlainNameFor(const std::string& path) {
@@ -75,10 +55,10 @@ std::string SwayWallpaper::PlainNameFor(const std::string& path) {
     // sway versions; a link whose name needs no quoting at all sidesteps them. Two names in turn,
     // so the next picture never reuses the name of the one on screen.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path folder = (runtime != nullptr && *runtime == '/')
-                                       ? std::filesystem::path(runtime) / "murivo"
-                                       : std::filesystem::temp_directory_path() /
-                                             ("murivo-" + std::to_string(getuid()));
+    std::filesystem::path folder =
+        (runtime != nullptr && *runtime == '/')
+            ? std::filesystem::path(runtime) / "murivo"
+            : std::filesystem::temp_directory_path() / ("murivo-" + std::to_string(getuid()));
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
     struct stat info {};
@@ -106,17 +86,15 @@ bool SwayWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcWallpaperSway) << "cannot use" << picture.c_str() << ":" << why.c_str();
         return false;
     }
-    std::string path = PlainNameFor(readable);
-    if (path.empty())
-        path = readable; // no private folder for a link: the quoting has to carry it
-    const std::optional<std::string> command = CommandFor(path);
-    if (!command) {
-        qCWarning(lcWallpaperSway)
-            << "sway cannot take a file name with a newline:" << QByteArray::fromStdString(path);
+    const std::string path = PlainNameFor(readable);
+    if (path.empty()) {
+        qCWarning(lcWallpaperSway) << "no private folder for a link with a plain name to"
+                                   << QByteArray::fromStdString(readable);
         return false;
     }
+    const std::string command = CommandFor(path);
     std::string reply;
-    const ProgramRunResult run = RunProgram({"swaymsg", "--", *command}, m_timeout, &reply);
+    const ProgramRunResult run = RunProgram({"swaymsg", "--", command}, m_timeout, &reply);
     QString error;
     if (run.Succeeded() && SwaySucceeded(reply, error)) {
         qCInfo(lcWallpaperSway) << "sway shows" << path.c_str();

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/IWallpaperSetter.h"
@@ -17,10 +16,10 @@ public:
 
     explicit SwayWallpaper(std::chrono::milliseconds timeout = kDefaultTimeout);
 
-    // The sway command for a full path, quoted so that sway's command parser, its variable
-    // replacement and the shell-style word expansion it runs on file names all hand on exactly
-    // this path. None for a path with a newline, which sway's IPC turns into a command break.
-    static std::optional<std::string> CommandFor(const std::string& fullPath);
+    // The sway command for a path of plain bytes only (letters, digits, "/._-+,:@%=" and
+    // non-ASCII), which sway's command parser, its variable replacement and the word expansion
+    // it runs on file names all leave alone.
+    static std::string CommandFor(const std::string& plainPath);
 
     // True when sway answers that the command succeeded.
     bool Apply(const std::filesystem::path& picture) override;
