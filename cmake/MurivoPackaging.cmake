@@ -11,6 +11,8 @@ set(MURIVO_APP_ID net.murivo.Murivo)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS murivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The executable finds it by its place relative to itself.
+install(TARGETS murivo_desktop LIBRARY DESTINATION ${MURIVO_DESKTOP_MODULE_DIR})
 
 # The desktop entry starts the installed executable by its full path. The prefix is taken when
 # installing, not when configuring: `cmake --install --prefix` and cpack's /usr both differ from

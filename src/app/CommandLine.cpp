@@ -9,7 +9,32 @@ std::string Lower(std::string text) {
     });
     return text;
 }
+
+constexpr struct {
+    const char* name;
+    CCommandLineInfo::Verb verb;
+} kVerbs[] = {
+    {"next", CCommandLineInfo::Verb::Next},         {"previous", CCommandLineInfo::Verb::Previous},
+    {"pause", CCommandLineInfo::Verb::Pause},       {"settings", CCommandLineInfo::Verb::Settings},
+    {"navigate", CCommandLineInfo::Verb::Navigate}, {"quit", CCommandLineInfo::Verb::Quit},
+};
+
+CCommandLineInfo::Verb VerbNamed(const std::string& name) {
+    for (const auto& entry : kVerbs) {
+        if (name == entry.name)
+            return entry.verb;
+    }
+    return CCommandLineInfo::Verb::None;
+}
 } // namespace
+
+const char* VerbName(CCommandLineInfo::Verb verb) {
+    for (const auto& entry : kVerbs) {
+        if (verb == entry.verb)
+            return entry.name;
+    }
+    return "";
+}
 
 CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     CCommandLineInfo info;
@@ -65,10 +90,26 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
             info.m_bHelp = true;
         else if (name == "version")
             info.m_bVersion = true;
-        else {
+        else if (CCommandLineInfo::Verb verb = VerbNamed(name);
+                 verb != CCommandLineInfo::Verb::None) {
+            // One command per start: two would reach the running program in no settled order.
+            if (info.m_nVerb != CCommandLineInfo::Verb::None && info.m_nVerb != verb) {
+                info.m_strError = "only one of --next, --previous, --pause, --settings, "
+                                  "--navigate and --quit at a time";
+                return info;
+            }
+            info.m_nVerb = verb;
+        } else {
             info.m_strError = "unknown option: " + argument;
             return info;
         }
+    }
+    const bool otherAction = info.m_bList || info.m_bRunEmbedded || info.m_bRunAutomated ||
+                             info.m_nShellCommand != CCommandLineInfo::ShellCommand::FileNew;
+    if (info.m_nVerb != CCommandLineInfo::Verb::None && otherAction && !info.m_bHelp &&
+        !info.m_bVersion) {
+        info.m_strError = std::string("--") + VerbName(info.m_nVerb) +
+                          " goes to the running Murivo and takes no other action";
     }
     return info;
 }
@@ -83,6 +124,17 @@ std::string UsageText() {
            "  --unregister     remove that desktop entry and exit\n"
            "  --embedding, --automation\n"
            "                   run without a tray icon and without changing the wallpaper\n"
+           "\n"
+           "Commands for the Murivo that runs with the same settings file (exit status 3\n"
+           "when none runs); each does what the tray menu's item does:\n"
+           "  --next           show the next picture\n"
+           "  --previous       show the previous picture\n"
+           "  --pause          pause the rotation, or resume it when paused\n"
+           "  --settings       open the settings dialog (or bring it forward)\n"
+           "  --navigate       open the navigation window\n"
+           "  --quit           end Murivo\n"
+           "Starting murivo without a command while it runs opens its settings dialog.\n"
+           "\n"
            "  --help           show this text and exit\n"
            "  --version        show the version and exit\n"
            "\n"

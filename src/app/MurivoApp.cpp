@@ -1,15 +1,12 @@
 #include "app/MurivoApp.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
 
 #include "MurivoStrings.h"
-#include "app/FolderFeed.h"
+#include "app/InstanceServer.h"
 #include "app/MainFrame.h"
 #include "app/SignalBridge.h"
-#include "platform/AppRegistration.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"
@@ -17,10 +14,18 @@
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 
-CMurivoApp::CMurivoApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+CMurivoApp::CMurivoApp(const DesktopStart& start)
+    : m_argc(*start.argc), m_argv(start.argv), m_cmdInfo(*start.cmdInfo),
+      m_instanceFd(start.instanceFd) {
+    if (start.instanceAddress != nullptr)
+        m_instanceAddress = *start.instanceAddress;
+}
 
 CMurivoApp::~CMurivoApp() {
     delete m_pMainWnd;
+    // A start that never got as far as the event loop still gives its socket back.
+    if (m_instanceServer == nullptr)
+        murivo::ReleaseInstance(m_instanceAddress, m_instanceFd);
     CWallPaper::SetWallpaperSetter(nullptr);
 }
 
@@ -32,53 +37,25 @@ int CMurivoApp::Run() {
 }
 
 int CMurivoApp::ExitInstance() {
+    // No more requests: a later start now finds no program and becomes the next one.
+    delete m_instanceServer;
+    m_instanceServer = nullptr;
+    m_instanceFd = -1;
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     return m_nExitCode;
 }
 
 bool CMurivoApp::InitInstance() {
-    std::vector<std::string> arguments(m_argv + 1, m_argv + m_argc);
-    m_cmdInfo = ParseCommandLine(arguments);
-    if (!m_cmdInfo.m_strError.empty()) {
-        std::cerr << "murivo: " << m_cmdInfo.m_strError << "\n"
-                  << "Try 'murivo --help' for more information.\n";
-        m_nExitCode = 2;
-        return false;
-    }
-    if (m_cmdInfo.m_bHelp) {
-        std::cout << UsageText();
-        return false;
-    }
-    if (m_cmdInfo.m_bVersion) {
-        std::cout << "murivo " << MURIVO_VERSION << "\n";
-        return false;
-    }
+    // The start-up has already answered help, version, registration and --list; this process
+    // keeps its own copy of the settings path.
     if (m_cmdInfo.m_bHasConfig)
         murivo::SetIniPathOverride(m_cmdInfo.m_strConfigFile);
-
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated)
         return RunWithoutWindow();
-    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::ShellCommand::AppUnregister) {
-        if (!murivo::UnregisterApplication()) {
-            std::cerr << "murivo: cannot remove " << murivo::ApplicationEntryPath() << "\n";
-            m_nExitCode = 1;
-        }
-        return false;
-    }
-    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::ShellCommand::AppRegister) {
-        if (!murivo::RegisterApplication(murivo::ExecutablePath())) {
-            std::cerr << "murivo: cannot write " << murivo::ApplicationEntryPath() << "\n";
-            m_nExitCode = 1;
-        }
-        return false;
-    }
-    if (m_cmdInfo.m_bList) {
-        m_nExitCode = PrintRotationList();
-        return false;
-    }
 
     SignalBridge::InstallHandlers();
+    ReleaseTerminationSignals();
     std::string reason = murivo::WhyNoDisplay();
     if (!reason.empty()) {
         std::cerr << murivo::strings::kStartupFailure << "\n"
@@ -107,6 +84,12 @@ bool CMurivoApp::InitInstance() {
                      &CMainFrame::PostClose);
     QObject::connect(m_pMainWnd, &CMainFrame::frameDestroyed, m_app.get(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // In place before OnCreate: a settings dialog at start or a long folder scan runs inside it,
+    // and a later start is answered from there (the dialog's loop) or right after.
+    m_instanceServer = new InstanceServer(m_instanceFd, m_instanceAddress, [this](unsigned id) {
+        if (m_pMainWnd != nullptr)
+            m_pMainWnd->OnTrayCommand(id);
+    });
     m_pMainWnd->OnCreate();
     return true;
 }
@@ -115,33 +98,8 @@ bool CMurivoApp::RunWithoutWindow() {
     // Started by the component system: no frame, no icon, no rotation; a signal ends it.
     m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
     m_signals = new SignalBridge(m_app.get());
+    ReleaseTerminationSignals();
     QObject::connect(m_signals, &SignalBridge::terminationRequested, m_app.get(),
                      &QCoreApplication::quit);
     return true;
-}
-
-int CMurivoApp::PrintRotationList() {
-    CDataStore store;
-    store.Load();
-    CWallPaper list;
-    FeedFolders(store, list);
-    if (store.m_bRandom)
-        list.Shuffle();
-    std::string out;
-    for (size_t i = 0; i < list.Count(); ++i) {
-#ifdef _WIN32
-        // The list is UTF-16 there; the output is UTF-8 as on every other platform.
-        const std::u8string entry = std::filesystem::path(list.At(i)).u8string();
-        out.append(reinterpret_cast<const char*>(entry.data()), entry.size());
-#else
-        out += list.At(i);
-#endif
-        out += '\n';
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
 }

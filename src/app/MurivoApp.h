@@ -5,19 +5,22 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/StartUp.h"
 
 class CMainFrame;
+class InstanceServer;
 class QCoreApplication;
 class SignalBridge;
 namespace murivo {
 class IWallpaperSetter;
 }
 
-// The application object: reads the command line, ends early for the switches that need no
-// window, otherwise creates the hidden frame and runs the event loop.
+// The application object of the desktop program, once the start-up (StartUp.h) has dealt with
+// the switches that need no window: creates the hidden frame, takes the later starts' requests
+// and runs the event loop.
 class CMurivoApp {
 public:
-    CMurivoApp(int& argc, char** argv);
+    explicit CMurivoApp(const DesktopStart& start);
     ~CMurivoApp();
 
     // The process's exit status.
@@ -28,14 +31,16 @@ private:
     bool InitInstance();
     int ExitInstance();
     bool RunWithoutWindow();
-    int PrintRotationList();
 
     int& m_argc;
     char** m_argv;
     CCommandLineInfo m_cmdInfo;
+    int m_instanceFd = -1;
+    murivo::InstanceAddress m_instanceAddress;
     int m_nExitCode = 0;
     std::unique_ptr<QCoreApplication> m_app;
     std::unique_ptr<murivo::IWallpaperSetter> m_setter;
     SignalBridge* m_signals = nullptr;
+    InstanceServer* m_instanceServer = nullptr;
     CMainFrame* m_pMainWnd = nullptr;
 };

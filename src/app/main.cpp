@@ -1,6 +1,51 @@
-#include "app/MurivoApp.h"
+#include "app/DesktopMain.h"
+#include "app/StartUp.h"
+
+#ifdef MURIVO_DESKTOP_MODULE
+#include <dlfcn.h>
+
+#include <iostream>
+
+#include "settings/IniLocation.h"
+
+namespace {
+
+// The module sits beside the executable in the build folder, and in the program's own library
+// folder once installed.
+int RunDesktopModule(const DesktopStart& start) {
+    const std::filesystem::path folder = murivo::ExecutablePath().parent_path();
+    std::string tried;
+    for (const std::filesystem::path& module :
+         {folder / MURIVO_DESKTOP_MODULE, folder / MURIVO_DESKTOP_MODULE_FROM_BIN}) {
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            tried += std::string("\n  ") + dlerror();
+            continue;
+        }
+        auto* entry =
+            reinterpret_cast<int (*)(const DesktopStart*)>(dlsym(handle, kDesktopEntryName));
+        if (entry == nullptr) {
+            std::cerr << "murivo: " << module.string() << " has no " << kDesktopEntryName << "\n";
+            return 1;
+        }
+        // Never unloaded: Qt's exit handlers run from its code.
+        return entry(&start);
+    }
+    std::cerr << "murivo: cannot load the desktop program:" << tried << "\n";
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    CMurivoApp app(argc, argv);
-    return app.Run();
+    return RunStartUp(argc, argv, &RunDesktopModule);
 }
+
+#else
+
+int main(int argc, char** argv) {
+    return RunStartUp(argc, argv,
+                      [](const DesktopStart& start) { return MurivoRunDesktop(&start); });
+}
+
+#endif

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -47,15 +48,31 @@ template <typename Char> bool HasPictureExtension(std::basic_string_view<Char> n
 using NativePath = CWallPaper::NativePath;
 using NativeView = CWallPaper::NativeView;
 
-// Appends found paths to the list's buffer and index.
+// Where the scan puts each path it finds.
 struct PathSink {
-    NativePath& paths;
-    std::vector<std::uint64_t>& files;
-    void Add(NativeView path) {
+    virtual void Add(NativeView path) = 0;
+
+protected:
+    ~PathSink() = default;
+};
+
+// Appends found paths to the list's buffer and index.
+struct ListSink final : PathSink {
+    ListSink(NativePath& pathBuffer, std::vector<std::uint64_t>& entries)
+        : paths(pathBuffer), files(entries) {}
+    void Add(NativeView path) override {
         // The scan never enters a folder past the path limit, so a path fits in 16 bits.
         files.push_back((static_cast<std::uint64_t>(paths.size()) << 16) | path.size());
         paths.append(path);
     }
+    NativePath& paths;
+    std::vector<std::uint64_t>& files;
+};
+
+struct VisitorSink final : PathSink {
+    explicit VisitorSink(const std::function<void(NativeView)>& visitor) : visit(visitor) {}
+    void Add(NativeView path) override { visit(path); }
+    const std::function<void(NativeView)>& visit;
 };
 
 #ifndef _WIN32
@@ -168,8 +185,14 @@ bool CWallPaper::IsPictureName(const fs::path& name) {
     return HasPictureExtension(std::basic_string_view<fs::path::value_type>(native));
 }
 
+void CWallPaper::ForEachPicture(const fs::path& folder,
+                                const std::function<void(NativeView)>& visit) {
+    VisitorSink sink(visit);
+    ScanRoot(folder, sink);
+}
+
 bool CWallPaper::AddFolder(const fs::path& folder) {
-    PathSink sink{m_paths, m_files};
+    ListSink sink(m_paths, m_files);
     ScanRoot(folder, sink);
     m_nCurrent = 0;
     return true;

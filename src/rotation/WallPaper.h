@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // Appends every .jpg and .bmp below the folder, depth first in the directory's own order,
     // then sets the position to 0. Always true.
     bool AddFolder(const std::filesystem::path& folder);
+    // Hands each picture AddFolder would append to `visit`, in the same order, keeping none.
+    static void ForEachPicture(const std::filesystem::path& folder,
+                               const std::function<void(NativeView)>& visit);
     bool NextWallPaper();
     bool PrevWallPaper();
     bool Shuffle();

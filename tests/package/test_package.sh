@@ -44,6 +44,7 @@ found=$(cd "$root" && find . ! -type d | sort)
 echo "$found"
 expected=$(sort <<END
 ./usr/bin/murivo
+./usr/lib/murivo/murivo-desktop.so
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/murivo/LICENSE
 ./usr/share/icons/hicolor/128x128/apps/$id.png

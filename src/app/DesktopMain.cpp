@@ -1,0 +1,8 @@
+#include "app/DesktopMain.h"
+
+#include "app/MurivoApp.h"
+
+int MurivoRunDesktop(const DesktopStart* start) {
+    CMurivoApp app(*start);
+    return app.Run();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The meeting point of the Murivo programs started for one settings file: a local socket in the
+// user's runtime folder, and a lock file beside it under which a start either reaches the
+// program that listens or becomes that program. The kernel drops the lock and the listener when
+// a program dies, so a killed program leaves nothing that blocks the next start.
+namespace murivo {
+
+struct InstanceAddress {
+    std::filesystem::path socket;
+    std::filesystem::path lock;
+};
+
+// The address for a settings file: $XDG_RUNTIME_DIR/murivo/, else a private folder of this user
+// under /tmp; the file name comes from the settings file's full path, so another --config file
+// meets another program. False with `error` set when no safe folder exists.
+bool InstanceAddressFor(const std::filesystem::path& iniFile, InstanceAddress& address,
+                        std::string& error);
+
+// What a start found under the lock.
+struct InstanceClaim {
+    enum class Kind {
+        Listening, // this process is the one program: fd accepts the others
+        Connected, // a program listens: fd is connected to it, for SendOnConnection
+        Failed,    // no program listens and this one cannot either: error says why
+    } kind = Kind::Failed;
+    int fd = -1;
+    std::string error;
+};
+
+// Connects to the program that listens at `address`; when none does, removes a stale socket and
+// listens there itself. Race-free: every start does this under the same lock.
+InstanceClaim ClaimInstance(const InstanceAddress& address);
+
+// What sending a request to the running program gave.
+enum class SendResult { Delivered, NotRunning, Failed };
+// Sends one request word and waits a bounded time for the program's answer.
+SendResult SendToInstance(const InstanceAddress& address, const std::string& request,
+                          std::string& error);
+// The same on a connection from ClaimInstance, which it closes.
+SendResult SendOnConnection(int fd, const std::string& request, std::string& error);
+
+// Stops listening; under the lock the socket file goes too, when it is still this one's.
+void ReleaseInstance(const InstanceAddress& address, int listenFd);
+
+// A request is one word and a newline; the program answers "ok" and a newline once it has taken a
+// word it knows (the command runs after the answer), anything else for one it does not.
+inline constexpr const char* kInstanceAnswerOk = "ok";
+inline constexpr std::size_t kInstanceLineMax = 64;
+
+} // namespace murivo
