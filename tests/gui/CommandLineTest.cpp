@@ -65,3 +65,40 @@ TEST(CommandLine, WhatItDoesNotUnderstandIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+using Verb = CCommandLineInfo::Verb;
+
+TEST(CommandLine, EachCommandForTheRunningProgram) {
+    const struct {
+        std::vector<std::string> args;
+        Verb verb;
+        const char* sent;
+    } cases[] = {
+        {{}, Verb::None, ""},
+        {{"--next"}, Verb::Next, "next"},
+        {{"-PREVIOUS"}, Verb::Previous, "previous"},
+        {{"--pause", "--config", "a.ini"}, Verb::Pause, "pause"},
+        {{"--settings"}, Verb::Settings, "settings"},
+        {{"--Navigate"}, Verb::Navigate, "navigate"},
+        {{"--quit", "--quit"}, Verb::Quit, "quit"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        const CCommandLineInfo info = ParseCommandLine(c.args);
+        EXPECT_TRUE(info.m_strError.empty()) << shown << ": " << info.m_strError;
+        EXPECT_EQ(info.m_nVerb, c.verb) << shown;
+        EXPECT_STREQ(VerbName(info.m_nVerb), c.sent) << shown;
+    }
+}
+
+TEST(CommandLine, ACommandTakesNoOtherActionAlongside) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--next", "--previous"}, {"--quit", "--list"}, {"--register", "--pause"},
+             {"--settings", "--embedding"}, {"--next=1"}}) {
+        EXPECT_FALSE(ParseCommandLine(args).m_strError.empty()) << args[0] << " " << args.back();
+    }
+}
+
+} // namespace
