@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iostream>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -76,10 +78,14 @@ struct VisitorSink final : PathSink {
 };
 
 #ifndef _WIN32
-// Scans one folder, depth first, in the directory's own order. `ancestors` holds the identities
-// of the folders on the current descent path, so a link back to one of them is not entered again.
+using FolderId = std::pair<dev_t, ino_t>;
+
+// Scans one folder, depth first, in the directory's own order. `entered` holds the identities of
+// the folders this scan has entered, so no folder is entered twice: a link back to an ancestor
+// ends there, and folders that links reach by many paths are listed once, by the first path.
 // Straight on the POSIX calls: the file type comes with each entry, so a file costs no stat.
-void Scan(std::string& folder, std::vector<std::pair<dev_t, ino_t>>& ancestors, PathSink& out) {
+// Only regular files (or links to them) are pictures: a pipe or a device named x.jpg is not.
+void Scan(std::string& folder, std::set<FolderId>& entered, PathSink& out) {
     if (folder.size() + 5 > kMaxPatternLength)
         return;
     DIR* dir = opendir(folder.c_str());
@@ -95,25 +101,20 @@ void Scan(std::string& folder, std::vector<std::pair<dev_t, ino_t>>& ancestors, 
         folder.resize(base + 1);
         folder += name;
         bool isDir = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
         struct stat info {};
         bool haveInfo = false;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             haveInfo = stat(folder.c_str(), &info) == 0;
             isDir = haveInfo && S_ISDIR(info.st_mode);
+            isFile = haveInfo && S_ISREG(info.st_mode);
         }
         if (isDir) {
             if (!haveInfo && stat(folder.c_str(), &info) != 0)
                 continue;
-            std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-            bool loops = false;
-            for (const auto& ancestor : ancestors)
-                loops = loops || ancestor == id;
-            if (!loops) {
-                ancestors.push_back(id);
-                Scan(folder, ancestors, out);
-                ancestors.pop_back();
-            }
-        } else if (HasPictureExtension(std::string_view(name))) {
+            if (entered.insert(FolderId{info.st_dev, info.st_ino}).second)
+                Scan(folder, entered, out);
+        } else if (isFile && HasPictureExtension(std::string_view(name))) {
             out.Add(folder);
         }
         errno = 0;
@@ -127,15 +128,15 @@ void ScanRoot(const fs::path& root, PathSink& out) {
     struct stat info {};
     if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
-    std::vector<std::pair<dev_t, ino_t>> ancestors{{info.st_dev, info.st_ino}};
+    std::set<FolderId> entered{{info.st_dev, info.st_ino}};
     std::string folder = root.native();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back(); // "pics/" and "pics" list the same paths
-    Scan(folder, ancestors, out);
+    Scan(folder, entered, out);
 }
 #else
 // The portable scan: the same order and rules through std::filesystem.
-void Scan(const fs::path& folder, std::vector<fs::path>& ancestors, PathSink& out) {
+void Scan(const fs::path& folder, std::set<fs::path>& entered, PathSink& out) {
     if (folder.native().size() + 5 > kMaxPatternLength)
         return;
     std::error_code ec;
@@ -147,15 +148,9 @@ void Scan(const fs::path& folder, std::vector<fs::path>& ancestors, PathSink& ou
         std::error_code typeError;
         if (entry.is_directory(typeError)) {
             fs::path canonical = fs::canonical(entry.path(), typeError);
-            bool loops = typeError.value() != 0;
-            for (const fs::path& ancestor : ancestors)
-                loops = loops || ancestor == canonical;
-            if (!loops) {
-                ancestors.push_back(std::move(canonical));
-                Scan(entry.path(), ancestors, out);
-                ancestors.pop_back();
-            }
-        } else {
+            if (typeError.value() == 0 && entered.insert(std::move(canonical)).second)
+                Scan(entry.path(), entered, out);
+        } else if (entry.is_regular_file(typeError)) {
             const NativePath& native = entry.path().native();
             NativeView view(native);
             size_t slash = view.find_last_of(L"\\/");
@@ -173,8 +168,8 @@ void ScanRoot(const fs::path& root, PathSink& out) {
     fs::path canonical = fs::canonical(root, ec);
     if (ec)
         return;
-    std::vector<fs::path> ancestors{canonical};
-    Scan(root, ancestors, out);
+    std::set<fs::path> entered{canonical};
+    Scan(root, entered, out);
 }
 #endif
 
@@ -281,7 +276,28 @@ void CWallPaper::Clear() {
 }
 
 bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
-    return g_setter != nullptr && g_setter->Apply(picture);
+    // Whatever the desktop, only a regular file (or a link to one) is handed on: opening a pipe
+    // or a device named x.jpg could block for ever. The next change goes on with the next one.
+    if (g_setter == nullptr)
+        return false;
+#ifndef _WIN32
+    struct stat info {};
+    const bool found = stat(picture.c_str(), &info) == 0;
+    const bool regular = found && S_ISREG(info.st_mode);
+    const std::string name = picture.native();
+#else
+    std::error_code error;
+    const bool found = fs::exists(picture, error);
+    const bool regular = found && fs::is_regular_file(picture, error);
+    const std::u8string utf8 = picture.u8string();
+    const std::string name(utf8.begin(), utf8.end());
+#endif
+    if (!regular) {
+        std::cerr << "murivo: skipping " << name << ": "
+                  << (found ? "not a regular file" : "not found") << "\n";
+        return false;
+    }
+    return g_setter->Apply(picture);
 }
 
 void CWallPaper::SetWallpaperSetter(murivo::IWallpaperSetter* setter) {

@@ -4,6 +4,12 @@
 #include <string>
 
 // Replaces `file` with `bytes` so that a crash or a kill leaves either the old or the new content,
-// never a truncated file: a temporary file in the same folder, flushed to disk, then renamed.
-// An existing file keeps its permissions.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+// never a truncated file: a temporary file in the same folder, flushed to disk, renamed over the
+// file, then the folder flushed so that the new name survives a power loss. An existing file keeps
+// its permissions. Temporary files that an earlier, interrupted write left behind are removed.
+// On failure `error` (when given) receives the system's error code.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes,
+                         int* error = nullptr);
+
+// True while some thread is inside WriteFileAtomically. Safe to call from a signal handler.
+bool AtomicWriteInProgress();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <system_error>
 
 #include "settings/IniLocation.h"
@@ -13,7 +14,7 @@ constexpr const char* kSection = "WallPaper";
 
 // The index a "Folder NN" key stands for, or -1. Only the exact spelling the writer produces
 // counts ("Folder 5" is not the key of index 5; "Folder 05" is), compared without letter case.
-int FolderIndexOfKey(const std::string& key) {
+int FolderIndexOfKey(std::string_view key) {
     constexpr std::string_view prefix = "folder ";
     if (key.size() <= prefix.size() || key.size() > prefix.size() + 9)
         return -1;
@@ -28,16 +29,29 @@ int FolderIndexOfKey(const std::string& key) {
             return -1;
         index = index * 10 + (key[i] - '0');
     }
-    return FolderKey(index).substr(prefix.size()) == key.substr(prefix.size()) ? index : -1;
+    return std::string_view(FolderKey(index)).substr(prefix.size()) == key.substr(prefix.size())
+               ? index
+               : -1;
 }
 
 bool NamesExistingEntry(const std::string& folder) {
-    if (folder.empty())
+    if (folder.empty() || CheckFolderName(folder) != FolderNameProblem::None)
         return false;
     std::error_code ec;
     return std::filesystem::exists(FolderPath(folder), ec);
 }
 } // namespace
+
+FolderNameProblem CheckFolderName(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos)
+        return FolderNameProblem::Nul;
+    if (folder.find_first_of("\r\n") != std::string::npos)
+        return FolderNameProblem::LineBreak;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    if (!folder.empty() && (blank(folder.front()) || blank(folder.back())))
+        return FolderNameProblem::EdgeBlank;
+    return FolderNameProblem::None;
+}
 
 std::string FolderKey(int index) {
     char buffer[32];
@@ -67,20 +81,35 @@ void CDataStore::Load() {
     m_nFolderCount = 0;
     m_folders.clear();
     auto profile = OpenProfileFile(GetIniPath());
+    if (const ProfileError error = profile->LastError())
+        std::cerr << "murivo: settings file " << GetIniPath().string() << " "
+                  << DescribeProfileError(error) << "; using the defaults\n";
     int count = profile->GetInt(kSection, "FOLDER CNT", 0);
-    if (count == 0)
+    if (count == 0) {
+        // Without folders the options keep their values unless the file names them: a save
+        // with an empty list writes them, and they must read back.
+        m_nIntervalType = profile->GetInt(kSection, "IntervalType", m_nIntervalType);
+        m_bRandom = profile->GetInt(kSection, "Random", m_bRandom ? 1 : 0) != 0;
+        m_bStartOnBooting =
+            profile->GetInt(kSection, "StartOnBooting", m_bStartOnBooting ? 1 : 0) != 0;
+        m_bSetupOnStart = profile->GetInt(kSection, "SetupOnStart", m_bSetupOnStart ? 1 : 0) != 0;
         return;
+    }
 
-    // Indices past the last folder key read as absent and would be dropped anyway, so a huge
-    // count stops there instead of looping billions of times.
-    int highest = -1;
-    for (const std::string& key : profile->GetKeys(kSection))
-        highest = std::max(highest, FolderIndexOfKey(key));
-    int limit = std::min(count, highest + 1);
-    for (int i = 0; i < limit; ++i) {
-        std::string folder = profile->GetString(kSection, FolderKey(i), "");
+    // Only the indices below the count whose keys are in the file can give a folder (an absent
+    // key reads as "" and is dropped), so those are read, in index order: the work follows the
+    // file's size, never the count in it.
+    std::vector<int> present;
+    profile->VisitKeys(kSection, [&present, count](std::string_view key) {
+        const int index = FolderIndexOfKey(key);
+        if (index >= 0 && index < count)
+            present.push_back(index);
+    });
+    std::sort(present.begin(), present.end());
+    for (int index : present) {
+        std::string folder = profile->GetString(kSection, FolderKey(index), "");
         if (NamesExistingEntry(folder))
-            m_folders.push_back(folder);
+            m_folders.push_back(std::move(folder));
     }
     m_nFolderCount = static_cast<int>(m_folders.size());
 
@@ -91,23 +120,33 @@ void CDataStore::Load() {
 }
 
 bool CDataStore::Save() {
-    if (m_nFolderCount != static_cast<int>(m_folders.size()))
+    m_saveError = {};
+    if (m_nFolderCount != static_cast<int>(m_folders.size())) {
+        m_saveError = {ProfileError::Kind::BadValue, 0};
         return false;
-    // A folder whose name holds a line break cannot be represented in the file.
-    std::vector<std::string> folders;
+    }
+    // A folder the file cannot keep fails the save rather than going missing from it.
     for (const std::string& folder : m_folders) {
-        if (folder.find_first_of("\r\n") == std::string::npos)
-            folders.push_back(folder);
+        if (CheckFolderName(folder) != FolderNameProblem::None) {
+            m_saveError = {ProfileError::Kind::BadValue, 0};
+            return false;
+        }
     }
     CProfileFile::Entries entries;
-    entries.emplace_back("FOLDER CNT", std::to_string(folders.size()));
-    for (size_t i = 0; i < folders.size(); ++i)
-        entries.emplace_back(FolderKey(static_cast<int>(i)), folders[i]);
+    entries.emplace_back("FOLDER CNT", std::to_string(m_folders.size()));
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        entries.emplace_back(FolderKey(static_cast<int>(i)), m_folders[i]);
     entries.emplace_back("IntervalType", std::to_string(m_nIntervalType));
     entries.emplace_back("Random", m_bRandom ? "1" : "0");
     entries.emplace_back("StartOnBooting", m_bStartOnBooting ? "1" : "0");
     entries.emplace_back("SetupOnStart", m_bSetupOnStart ? "1" : "0");
-    return OpenProfileFile(GetIniPath())->WriteStrings(kSection, entries);
+    auto profile = OpenProfileFile(GetIniPath());
+    if (profile->WriteStrings(kSection, entries))
+        return true;
+    m_saveError = profile->LastError();
+    if (!m_saveError)
+        m_saveError = {ProfileError::Kind::WriteFailed, 0};
+    return false;
 }
 
 bool CDataStore::GetFolder(int index, std::string& folder) const {

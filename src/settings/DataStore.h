@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/ProfileFile.h"
+
 // The user's settings and their round trip through section "WallPaper" of murivo.ini.
 // Strings are UTF-8 (Windows) or the file system's own bytes (Linux).
 class CDataStore {
@@ -13,8 +15,11 @@ public:
     explicit CDataStore(std::filesystem::path iniPath);
     virtual ~CDataStore() = default;
 
+    // A settings file that cannot be read is reported on stderr and reads as empty.
     void Load();
-    // Returns false when nothing could be written (count and list disagree, or the write failed).
+    // Returns false when nothing could be written (count and list disagree, a folder name the
+    // file cannot keep, a file that could not be read or may not be written, or the write
+    // failed); m_saveError then says why.
     bool Save();
     bool GetFolder(int index, std::string& folder) const;
     std::filesystem::path GetIniPath();
@@ -28,7 +33,17 @@ public:
     bool m_bRandom = false;
     bool m_bStartOnBooting = false;
     bool m_bSetupOnStart = false;
+    ProfileError m_saveError;
 };
+
+// Why a folder name cannot go into the settings file unchanged.
+enum class FolderNameProblem {
+    None,
+    LineBreak, // CR or LF: the rest would read as another line
+    EdgeBlank, // a blank at the start or the end: the reader trims it
+    Nul,       // the name would end at the NUL
+};
+FolderNameProblem CheckFolderName(const std::string& folder);
 
 // "Folder 00", "Folder 01", ..., "Folder 100": the key of the folder at that index.
 std::string FolderKey(int index);

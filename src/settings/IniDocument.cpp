@@ -1,6 +1,8 @@
 #include "settings/IniDocument.h"
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -8,14 +10,19 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-std::string Trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
+// Narrows [begin, end) of `text` to its part without leading and trailing blanks.
+void TrimRange(std::string_view text, size_t& begin, size_t& end) {
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
-    return std::string(text.substr(begin, end - begin));
+}
+
+std::string_view Trim(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    TrimRange(text, begin, end);
+    return text.substr(begin, end - begin);
 }
 
 char AsciiLower(char c) {
@@ -72,42 +79,220 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     return out;
 }
 
-} // namespace
-
-IniDocument::Line IniDocument::ParseLine(std::string text) {
-    Line line;
-    std::string trimmed = Trim(text);
-    if (!trimmed.empty() && trimmed.front() == '[') {
-        size_t close = trimmed.find(']');
-        if (close != std::string::npos) {
-            line.kind = Line::Kind::Section;
-            line.section = Trim(std::string_view(trimmed).substr(1, close - 1));
-        }
-    } else if (!trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '#') {
-        size_t eq = trimmed.find('=');
-        if (eq != std::string::npos) {
-            line.kind = Line::Kind::Key;
-            line.key = Trim(std::string_view(trimmed).substr(0, eq));
-            line.value = Trim(std::string_view(trimmed).substr(eq + 1));
-        }
+// FNV-1a over the lowercased name from a per-process seed, then a final mix: names that differ
+// only in letter case hash alike, and no fixed set of names collides in every run.
+std::uint64_t HashName(std::string_view name, std::uint64_t salt) {
+    static const std::uint64_t seed = [] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }();
+    std::uint64_t h = 0xcbf29ce484222325ull ^ seed ^ (salt * 0x9E3779B97F4A7C15ull);
+    for (char c : name) {
+        h ^= static_cast<std::uint8_t>(AsciiLower(c));
+        h *= 0x100000001b3ull;
     }
-    line.text = std::move(text);
-    return line;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
 }
 
-IniDocument IniDocument::Parse(std::string_view bytes) {
-    std::string text;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
-        static_cast<uint8_t>(bytes[1]) == 0xFE) {
-        text = Utf16LeToUtf8(bytes.substr(2));
-    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        text = std::string(bytes.substr(3));
-    } else {
-        text = std::string(bytes);
-    }
+size_t TableSizeFor(size_t entries) {
+    size_t size = 16;
+    while (size < entries * 2)
+        size *= 2;
+    return size;
+}
 
+bool StartsLikeByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" || text.substr(0, 2) == "\xFF\xFE";
+}
+
+} // namespace
+
+std::string_view IniDocument::TextOf(const Line& line) const {
+    return std::string_view(m_text).substr(line.begin, line.length);
+}
+
+std::string_view IniDocument::NameOf(const Line& line) const {
+    return TextOf(line).substr(line.nameBegin, line.nameLength);
+}
+
+// Appends a line holding `text` at the end of m_text; the caller chains and indexes it.
+std::uint32_t IniDocument::AddLine(std::string_view text) {
+    Line line;
+    line.begin = static_cast<std::uint32_t>(m_text.size());
+    m_text.append(text);
+    line.length = static_cast<std::uint32_t>(text.size());
+    m_lines.push_back(line);
+    return static_cast<std::uint32_t>(m_lines.size() - 1);
+}
+
+namespace {
+// The kind of a line and where its name lies: a header "[name]" (anything may follow the ']'),
+// or "key=value" unless it starts with ';' or '#'; both after leading blanks.
+struct ParsedLine {
+    bool section = false;
+    bool key = false;
+    size_t nameBegin = 0;
+    size_t nameEnd = 0;
+};
+
+ParsedLine ParseLineText(std::string_view text) {
+    ParsedLine parsed;
+    size_t begin = 0;
+    size_t end = text.size();
+    TrimRange(text, begin, end);
+    if (begin == end)
+        return parsed;
+    if (text[begin] == '[') {
+        size_t close = text.find(']', begin);
+        if (close != std::string_view::npos && close < end) {
+            parsed.section = true;
+            parsed.nameBegin = begin + 1;
+            parsed.nameEnd = close;
+        }
+    } else if (text[begin] != ';' && text[begin] != '#') {
+        size_t eq = text.find('=', begin);
+        if (eq != std::string_view::npos && eq < end) {
+            parsed.key = true;
+            parsed.nameBegin = begin;
+            parsed.nameEnd = eq;
+        }
+    }
+    TrimRange(text, parsed.nameBegin, parsed.nameEnd);
+    return parsed;
+}
+} // namespace
+
+// Parses line `index` and enters it in the tables; `section` is the section the lines read so
+// far count in (kNone before the first header and inside a repeated section).
+void IniDocument::Index(std::uint32_t index, std::uint32_t& section) {
+    Line& line = m_lines[index];
+    const std::string_view text = TextOf(line);
+    const ParsedLine parsed = ParseLineText(text);
+    line.nameBegin = static_cast<std::uint32_t>(parsed.nameBegin);
+    line.nameLength = static_cast<std::uint32_t>(parsed.nameEnd - parsed.nameBegin);
+    line.kind = parsed.section ? Kind::Section : parsed.key ? Kind::Key : Kind::Other;
+    if (line.kind == Kind::Section) {
+        section = FindSection(NameOf(line));
+        if (section == kNone) {
+            m_sections.push_back(Section{index, index});
+            section = static_cast<std::uint32_t>(m_sections.size() - 1);
+            InsertSection(section);
+        } else {
+            section = kNone; // only the first section of a name is read
+        }
+        return;
+    }
+    if (section == kNone)
+        return;
+    if (!Trim(text).empty())
+        m_sections[section].lastNonBlank = index;
+    if (line.kind == Kind::Key) {
+        line.section = section;
+        if (FindKey(section, NameOf(line)) == kNone)
+            InsertKey(section, index);
+    }
+}
+
+std::uint32_t IniDocument::FindSection(std::string_view name) const {
+    if (m_sectionSlots.empty())
+        return kNone;
+    const size_t mask = m_sectionSlots.size() - 1;
+    for (size_t slot = HashName(name, 0) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_sectionSlots[slot];
+        if (entry == 0)
+            return kNone;
+        if (SameName(NameOf(m_lines[m_sections[entry - 1].header]), name))
+            return entry - 1;
+    }
+}
+
+std::uint32_t IniDocument::FindKey(std::uint32_t section, std::string_view key) const {
+    if (m_keySlots.empty())
+        return kNone;
+    const size_t mask = m_keySlots.size() - 1;
+    for (size_t slot = HashName(key, section + 1ull) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_keySlots[slot];
+        if (entry == 0)
+            return kNone;
+        const Line& line = m_lines[entry - 1];
+        if (line.section == section && SameName(NameOf(line), key))
+            return entry - 1;
+    }
+}
+
+void IniDocument::InsertSection(std::uint32_t section) {
+    if ((m_sections.size()) * 2 > m_sectionSlots.size())
+        GrowTables();
+    const size_t mask = m_sectionSlots.size() - 1;
+    size_t slot = HashName(NameOf(m_lines[m_sections[section].header]), 0) & mask;
+    while (m_sectionSlots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_sectionSlots[slot] = section + 1;
+}
+
+void IniDocument::InsertKey(std::uint32_t section, std::uint32_t line) {
+    if ((m_keyCount + 1) * 2 > m_keySlots.size())
+        GrowTables();
+    const size_t mask = m_keySlots.size() - 1;
+    size_t slot = HashName(NameOf(m_lines[line]), section + 1ull) & mask;
+    while (m_keySlots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_keySlots[slot] = line + 1;
+    ++m_keyCount;
+}
+
+// Rebuilds both tables at twice the room they need.
+void IniDocument::GrowTables() {
+    m_sectionSlots.assign(TableSizeFor(m_sections.size() + 1), 0);
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const size_t mask = m_sectionSlots.size() - 1;
+        size_t slot = HashName(NameOf(m_lines[m_sections[s].header]), 0) & mask;
+        while (m_sectionSlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_sectionSlots[slot] = static_cast<std::uint32_t>(s + 1);
+    }
+    std::vector<std::uint32_t> old;
+    old.swap(m_keySlots);
+    m_keySlots.assign(TableSizeFor(m_keyCount + 1), 0);
+    const size_t mask = m_keySlots.size() - 1;
+    for (std::uint32_t entry : old) {
+        if (entry == 0)
+            continue;
+        const Line& line = m_lines[entry - 1];
+        size_t slot = HashName(NameOf(line), line.section + 1ull) & mask;
+        while (m_keySlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_keySlots[slot] = entry;
+    }
+}
+
+IniDocument IniDocument::Parse(std::string bytes) {
     IniDocument doc;
     size_t start = 0;
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+        static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        doc.m_text = Utf16LeToUtf8(std::string_view(bytes).substr(2));
+        std::string().swap(bytes);
+    } else {
+        if (bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF")
+            start = 3;
+        doc.m_text = std::move(bytes);
+    }
+    const std::string& text = doc.m_text;
+
+    // One allocation for the lines and the key table: count the lines first.
+    size_t lines = 1;
+    for (const char* p = text.data() + start;
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))); ++p)
+        ++lines;
+    doc.m_lines.reserve(lines);
+    doc.m_keySlots.assign(TableSizeFor(lines), 0);
+    doc.m_sectionSlots.assign(TableSizeFor(1), 0);
+
+    std::uint32_t section = kNone;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         size_t next = end == std::string::npos ? text.size() : end + 1;
@@ -117,83 +302,100 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
             --end;
             doc.m_crlf = true;
         }
-        doc.m_lines.push_back(ParseLine(text.substr(start, end - start)));
+        Line line;
+        line.begin = static_cast<std::uint32_t>(start);
+        line.length = static_cast<std::uint32_t>(end - start);
+        doc.m_lines.push_back(line);
+        const auto index = static_cast<std::uint32_t>(doc.m_lines.size() - 1);
+        if (doc.m_last == kNone)
+            doc.m_first = index;
+        else
+            doc.m_lines[doc.m_last].next = index;
+        doc.m_last = index;
+        doc.Index(index, section);
         start = next;
     }
     return doc;
 }
 
 std::string IniDocument::Serialize() const {
-    const char* eol = m_crlf ? "\r\n" : "\n";
+    const std::string_view eol = m_crlf ? "\r\n" : "\n";
     std::string out;
-    for (const Line& line : m_lines) {
-        out += line.text;
+    size_t size = 3;
+    for (std::uint32_t i = m_first; i != kNone; i = m_lines[i].next)
+        size += m_lines[i].length + eol.size();
+    out.reserve(size);
+    if (m_first != kNone && StartsLikeByteOrderMark(TextOf(m_lines[m_first])))
+        out += "\xEF\xBB\xBF";
+    for (std::uint32_t i = m_first; i != kNone; i = m_lines[i].next) {
+        out += TextOf(m_lines[i]);
         out += eol;
     }
     return out;
 }
 
-bool IniDocument::FindSection(std::string_view section, size_t& header, size_t& end) const {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Line::Kind::Section && SameName(m_lines[i].section, section)) {
-            header = i;
-            end = i + 1;
-            while (end < m_lines.size() && m_lines[end].kind != Line::Kind::Section)
-                ++end;
-            return true;
-        }
-    }
-    return false;
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+    const std::uint32_t s = FindSection(section);
+    const std::uint32_t k = s == kNone ? kNone : FindKey(s, key);
+    if (k == kNone)
+        return std::nullopt;
+    const Line& line = m_lines[k];
+    const std::string_view text = TextOf(line);
+    const size_t eq = text.find('=', line.nameBegin + line.nameLength);
+    return std::string(Trim(text.substr(eq + 1)));
 }
 
-std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
-    size_t header = 0;
-    size_t end = 0;
-    if (!FindSection(section, header, end))
-        return std::nullopt;
-    for (size_t i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind == Line::Kind::Key && SameName(m_lines[i].key, key))
-            return m_lines[i].value;
+void IniDocument::VisitKeys(std::string_view section,
+                            const std::function<void(std::string_view)>& visit) const {
+    const std::uint32_t s = FindSection(section);
+    if (s == kNone)
+        return;
+    for (std::uint32_t i = m_lines[m_sections[s].header].next;
+         i != kNone && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
+        if (m_lines[i].kind == Kind::Key && FindKey(s, NameOf(m_lines[i])) == i)
+            visit(NameOf(m_lines[i]));
     }
-    return std::nullopt;
 }
 
 std::vector<std::string> IniDocument::Keys(std::string_view section) const {
     std::vector<std::string> keys;
-    size_t header = 0;
-    size_t end = 0;
-    if (!FindSection(section, header, end))
-        return keys;
-    for (size_t i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind != Line::Kind::Key)
-            continue;
-        bool seen = false;
-        for (const std::string& known : keys)
-            seen = seen || SameName(known, m_lines[i].key);
-        if (!seen)
-            keys.push_back(m_lines[i].key);
-    }
+    VisitKeys(section, [&keys](std::string_view key) { keys.emplace_back(key); });
     return keys;
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     std::string text = std::string(key) + "=" + std::string(value);
-    size_t header = 0;
-    size_t end = 0;
-    if (!FindSection(section, header, end)) {
-        m_lines.push_back(ParseLine("[" + std::string(section) + "]"));
-        m_lines.push_back(ParseLine(text));
+    std::uint32_t s = FindSection(section);
+    if (s == kNone) {
+        std::uint32_t current = kNone;
+        for (const std::string& added : {"[" + std::string(section) + "]", text}) {
+            const std::uint32_t index = AddLine(added);
+            if (m_last == kNone)
+                m_first = index;
+            else
+                m_lines[m_last].next = index;
+            m_last = index;
+            Index(index, current);
+        }
         return;
     }
-    size_t insertAt = header + 1;
-    for (size_t i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind == Line::Kind::Key && SameName(m_lines[i].key, key)) {
-            // Keep the spelling the file already uses for the key.
-            m_lines[i] = ParseLine(m_lines[i].key + "=" + std::string(value));
-            return;
-        }
-        if (!Trim(m_lines[i].text).empty())
-            insertAt = i + 1; // after the section's last non-blank line
+    const std::uint32_t k = FindKey(s, key);
+    if (k != kNone) {
+        // Keep the spelling the file already uses for the key.
+        const std::string replaced = std::string(NameOf(m_lines[k])) + "=" + std::string(value);
+        const std::uint32_t at = static_cast<std::uint32_t>(m_text.size());
+        m_text += replaced;
+        Line& line = m_lines[k];
+        line.begin = at;
+        line.length = static_cast<std::uint32_t>(replaced.size());
+        line.nameBegin = 0;
+        return;
     }
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), ParseLine(text));
+    const std::uint32_t index = AddLine(text);
+    const std::uint32_t after = m_sections[s].lastNonBlank;
+    m_lines[index].next = m_lines[after].next;
+    m_lines[after].next = index;
+    if (m_last == after)
+        m_last = index;
+    Index(index, s);
 }

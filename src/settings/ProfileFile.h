@@ -1,11 +1,31 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Why a profile file could not be read, or why a write was refused or failed.
+struct ProfileError {
+    enum class Kind {
+        None,
+        NotAFile,    // a folder, a device, a pipe or a socket
+        Unreadable,  // exists but cannot be read (permissions, I/O error)
+        TooLarge,    // bigger than any settings file can sensibly be
+        ReadOnly,    // the file itself may not be written by this user
+        BadValue,    // a value the file cannot hold as it is (line break, NUL, edge blanks)
+        WriteFailed, // the new file could not be written or put in place
+    };
+    Kind kind = Kind::None;
+    int systemError = 0; // errno (or the system's error code) when a call failed, else 0
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// The reason in plain English, for the terminal: "cannot be read: Permission denied".
+std::string DescribeProfileError(const ProfileError& error);
 
 // A profile (ini) file as the settings store sees it: integer and string reads, the key names of a
 // section, and one write of several keys at once. Section and key names match case-insensitively.
@@ -24,9 +44,18 @@ public:
                                   std::string_view def) const = 0;
     // Key names of the section in file order, first occurrence of each name only.
     virtual std::vector<std::string> GetKeys(std::string_view section) const = 0;
+    // The same names, one call each, without building the list.
+    virtual void VisitKeys(std::string_view section,
+                           const std::function<void(std::string_view)>& visit) const {
+        for (const std::string& key : GetKeys(section))
+            visit(key);
+    }
     // Writes every entry into the section as if each were written on its own, in order, but
     // commits the file once. Returns false, leaving the file untouched, when it cannot be written.
+    // A file that exists but could not be read is never replaced: the write fails.
     virtual bool WriteStrings(std::string_view section, const Entries& entries) = 0;
+    // What went wrong reading the file when it was opened, or in the last failed write.
+    virtual ProfileError LastError() const { return {}; }
 };
 
 // The profile layer this build uses for a settings file.

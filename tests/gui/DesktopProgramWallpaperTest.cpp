@@ -118,7 +118,10 @@ TEST_F(DesktopProgramWallpaperTest, PcmanfmFailuresAreReported) {
     for (const auto variant : {PcmanfmWallpaper::Variant::Lxqt, PcmanfmWallpaper::Variant::Lxde}) {
         SCOPED_TRACE(PcmanfmWallpaper::ProgramOf(variant));
         fs::remove(Bin() / PcmanfmWallpaper::ProgramOf(variant));
+        // Not installed: the machine's own PATH may hold the real program, so only ours counts.
+        setenv("PATH", Bin().c_str(), 1);
         EXPECT_FALSE(PcmanfmWallpaper(variant).Apply(picture)) << "not installed";
+        setenv("PATH", (Bin().native() + ":" + m_oldPath).c_str(), 1);
         StandIn(PcmanfmWallpaper::ProgramOf(variant));
         setenv("MURIVO_FAKE_EXIT", "1", 1);
         EXPECT_FALSE(PcmanfmWallpaper(variant).Apply(picture)) << "exit status 1";

@@ -191,13 +191,13 @@ TEST_F(SetWallPaperDlgTest, OpensWithTheStoredSettingsAndSortedFolders) {
     EXPECT_FALSE(dialog->m_chkSetupOnStart->isChecked());
 }
 
-TEST_F(SetWallPaperDlgTest, ZeroFolderCountShowsTheConstructorValues) {
+TEST_F(SetWallPaperDlgTest, ZeroFolderCountShowsTheSavedOptions) {
     WriteIni({}, "IntervalType=7\nRandom=1\nStartOnBooting=1\nSetupOnStart=1\n");
     auto dialog = Open();
     EXPECT_EQ(dialog->m_lstFolders->count(), 0);
-    EXPECT_EQ(dialog->m_cmbInterval->currentText(), QStringLiteral("30초"));
-    EXPECT_FALSE(dialog->m_chkRandom->isChecked() || dialog->m_chkStartOnBooting->isChecked() ||
-                 dialog->m_chkSetupOnStart->isChecked());
+    EXPECT_EQ(dialog->m_cmbInterval->currentText(), QStringLiteral("6시간"));
+    EXPECT_TRUE(dialog->m_chkRandom->isChecked() && dialog->m_chkStartOnBooting->isChecked() &&
+                dialog->m_chkSetupOnStart->isChecked());
 }
 
 TEST_F(SetWallPaperDlgTest, OkWritesEveryKeyInOrderWithFoldersSorted) {

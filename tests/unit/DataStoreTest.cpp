@@ -34,13 +34,18 @@ TEST_F(DataStoreTest, NoFileGivesTheConstructorValues) {
     EXPECT_FALSE(store.m_bSetupOnStart);
 }
 
-TEST_F(DataStoreTest, ZeroOrAbsentCountLeavesTheOptionsUnread) {
+TEST_F(DataStoreTest, ZeroOrAbsentCountStillReadsTheOptionsTheFileHolds) {
     for (const char* count : {"FOLDER CNT=0\n", ""}) {
         CDataStore store = Loaded(std::string("[WallPaper]\n") + count +
                                   "IntervalType=5\nRandom=1\nStartOnBooting=1\nSetupOnStart=1\n");
-        EXPECT_EQ(store.m_nIntervalType, 1) << count;
-        EXPECT_FALSE(store.m_bRandom || store.m_bStartOnBooting || store.m_bSetupOnStart) << count;
+        EXPECT_EQ(store.m_nIntervalType, 5) << count;
+        EXPECT_TRUE(store.m_bRandom && store.m_bStartOnBooting && store.m_bSetupOnStart) << count;
     }
+    // Keys the file does not hold keep the store's values (a fresh store's: type 1, all off).
+    CDataStore store = Loaded("[WallPaper]\nFOLDER CNT=0\nRandom=1\n");
+    EXPECT_EQ(store.m_nIntervalType, 1);
+    EXPECT_TRUE(store.m_bRandom);
+    EXPECT_FALSE(store.m_bStartOnBooting || store.m_bSetupOnStart);
 }
 
 TEST_F(DataStoreTest, NegativeCountReadsNoFolderButTheOptions) {
@@ -118,8 +123,9 @@ TEST_F(DataStoreTest, EmptyListSavesZeroAndTheOptions) {
         "[WallPaper]\nFOLDER CNT=0\nIntervalType=7\nRandom=1\nStartOnBooting=0\nSetupOnStart=0\n");
     CDataStore fresh(ini);
     fresh.Load();
-    EXPECT_EQ(fresh.m_nIntervalType, 1);
-    EXPECT_FALSE(fresh.m_bRandom);
+    EXPECT_EQ(fresh.m_nIntervalType, 7);
+    EXPECT_TRUE(fresh.m_bRandom);
+    EXPECT_FALSE(fresh.m_bStartOnBooting || fresh.m_bSetupOnStart);
 }
 
 TEST_F(DataStoreTest, CountThatDisagreesWithTheListWritesNothing) {
@@ -130,10 +136,15 @@ TEST_F(DataStoreTest, CountThatDisagreesWithTheListWritesNothing) {
 }
 
 TEST_F(DataStoreTest, HostileCountDoesNotHang) {
-    // A loop over every index up to the count would not end within the test's time limit.
-    CDataStore store = Loaded("[WallPaper]\nFOLDER CNT=2147483647\nFolder 00=" + pics +
-                              "\nFolder 02=" + third + "\nFolder 5=" + more + "\nIntervalType=2\n");
-    EXPECT_EQ(store.m_folders, (std::vector<std::string>{pics, third}));
+    // A loop over every index up to the count, or up to the highest key, or a scan of the
+    // section for each key read, would not end within the test's time limit.
+    std::string junk;
+    for (int i = 0; i < 20000; ++i)
+        junk += "Other " + std::to_string(i) + "=x\n";
+    CDataStore store = Loaded("[WallPaper]\nFOLDER CNT=2147483647\nFolder 00=" + pics + "\n" +
+                              junk + "Folder 02=" + third + "\nFolder 5=" + more +
+                              "\nFolder 999999999=" + more + "\nIntervalType=2\n");
+    EXPECT_EQ(store.m_folders, (std::vector<std::string>{pics, third, more}));
     EXPECT_EQ(store.m_nIntervalType, 2);
 }
 

@@ -101,6 +101,71 @@ TEST(Scan, LinksAreEnteredButLoopsEnd) {
     EXPECT_EQ(found, (Paths{dir / "root/a/away/far.bmp", dir / "root/a/pic.jpg"}));
 }
 
+TEST(Scan, EachFolderIsEnteredOncePerScan) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a right that Windows users do not have by default";
+#endif
+    // Two links per level to the next level: 2^18 paths lead to the deepest folder.
+    TestFolder dir;
+    constexpr int kLevels = 18;
+    Paths expected;
+    for (int level = 0; level < kLevels; ++level) {
+        const fs::path folder = dir / ("L" + std::to_string(level));
+        expected.push_back(dir.Write(folder / "p.jpg"));
+        if (level + 1 < kLevels) {
+            const fs::path next = dir / ("L" + std::to_string(level + 1));
+            fs::create_directory_symlink(next, folder / "a");
+            fs::create_directory_symlink(next, folder / "b");
+        }
+    }
+    CWallPaper list;
+    list.AddFolder(dir / "L0");
+    ASSERT_EQ(list.Count(), static_cast<size_t>(kLevels));
+    // Each level's picture once.
+    Paths found;
+    for (const fs::path& path : list.Files())
+        found.push_back(fs::canonical(path));
+    std::sort(found.begin(), found.end());
+    for (fs::path& path : expected)
+        path = fs::canonical(path);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(Scan, OnlyRegularFilesArePictures) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no pipes, sockets or devices among Windows files";
+#else
+    TestFolder dir;
+    const fs::path root = dir.Mkdir("root");
+    dir.Write("root/real.jpg");
+    fs::create_symlink(root / "real.jpg", root / "link.jpg");
+    ASSERT_EQ(mkfifo((root / "fifo.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "device.bmp");
+    fs::create_symlink(root / "fifo.jpg", root / "to-fifo.jpg");
+    CWallPaper list;
+    list.AddFolder(root);
+    Paths found = list.Files();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Paths{root / "link.jpg", root / "real.jpg"}));
+
+    // A file that turned into a pipe after the scan is never handed to the desktop.
+    FakeWallpaperSetter setter;
+    fs::remove(root / "real.jpg");
+    ASSERT_EQ(mkfifo((root / "real.jpg").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    for (const char* name : {"real.jpg", "fifo.jpg", "device.bmp", "gone.jpg"})
+        EXPECT_FALSE(CWallPaper::ApplyWallPaper(root / name)) << name;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(setter.applied.empty());
+    EXPECT_NE(said.find((root / "real.jpg").string() + ": not a regular file"), std::string::npos)
+        << said;
+    dir.Write("root/ok.jpg");
+    EXPECT_TRUE(CWallPaper::ApplyWallPaper(root / "ok.jpg"));
+    EXPECT_EQ(setter.applied, Paths{root / "ok.jpg"});
+#endif
+}
+
 TEST(Scan, UnreadableFolderAddsNothing) {
 #ifdef _WIN32
     GTEST_SKIP() << "folders have no POSIX permissions there";

@@ -13,6 +13,29 @@
 
 namespace murivo {
 
+int OpenPictureFile(const std::filesystem::path& picture, std::string& why) {
+    struct stat info {};
+    if (stat(picture.c_str(), &info) != 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        return -1;
+    }
+    const int fd = open(picture.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        why = "not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
 std::string ReadablePicturePath(const std::filesystem::path& picture, std::string& why) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(picture, error);
@@ -20,18 +43,10 @@ std::string ReadablePicturePath(const std::filesystem::path& picture, std::strin
         why = "cannot make a full path of it";
         return {};
     }
-    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    const int fd = OpenPictureFile(full, why);
+    if (fd < 0)
         return {};
-    }
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
-    if (!regular) {
-        why = "not a regular file";
-        return {};
-    }
     return full.native();
 }
 

@@ -10,6 +10,10 @@ namespace murivo {
 // pictures that passed this.
 std::string ReadablePicturePath(const std::filesystem::path& picture, std::string& why);
 
+// Opens the picture for reading without ever blocking (a pipe or a device is not opened at all,
+// and what was opened is checked again): a descriptor of a regular file, or -1 with `why` set.
+int OpenPictureFile(const std::filesystem::path& picture, std::string& why);
+
 // The picture's full path as a file:// URL, percent-encoded ("" when it cannot be made).
 std::string PictureFileUrl(const std::string& fullPath);
 

@@ -87,11 +87,9 @@ bool PortalWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
     std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenPictureFile(picture, why);
     if (fd < 0) {
-        qCWarning(lcWallpaperPortal) << "cannot open" << picture.c_str() << ":"
-                                     << (path.empty() ? why.c_str() : std::strerror(errno));
+        qCWarning(lcWallpaperPortal) << "cannot open" << picture.c_str() << ":" << why.c_str();
         return false;
     }
     const QDBusUnixFileDescriptor descriptor(fd); // holds its own duplicate
@@ -143,7 +141,7 @@ bool PortalWallpaper::Apply(const std::filesystem::path& picture) {
                                      << *response.code << Meaning(*response.code);
         return false;
     }
-    qCInfo(lcWallpaperPortal) << "the portal set" << path.c_str();
+    qCInfo(lcWallpaperPortal) << "the portal set" << picture.c_str();
     return true;
 }
 

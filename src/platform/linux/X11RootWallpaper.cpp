@@ -1,4 +1,5 @@
 #include "platform/linux/X11RootWallpaper.h"
+#include "platform/linux/PictureFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -155,24 +156,17 @@ struct PictureSource {
 };
 
 bool OpenPicture(const std::filesystem::path& picture, PictureSource& source) {
-    const QByteArray native = QByteArray::fromStdString(picture.native());
-    const QString name = QFile::decodeName(native);
-    // Qt cannot name a file whose bytes are not valid UTF-8; open those by descriptor.
-    if (QFile::encodeName(name) == native) {
-        source.file.setFileName(name);
-        if (!source.file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcX11Wallpaper) << "cannot open" << name << source.file.errorString();
-            return false;
+    const QString name = QFile::decodeName(QByteArray::fromStdString(picture.native()));
+    // By descriptor: Qt cannot name a file whose bytes are not valid UTF-8, and the open must
+    // never block (a pipe named x.jpg).
+    std::string why;
+    const int fd = OpenPictureFile(picture, why);
+    if (fd < 0 || !source.file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        qCWarning(lcX11Wallpaper) << "cannot open" << name << (fd < 0 ? why.c_str() : "");
+        if (fd >= 0) {
+            ::close(fd);
         }
-    } else {
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !source.file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            qCWarning(lcX11Wallpaper) << "cannot open" << name << std::strerror(errno);
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return false;
-        }
+        return false;
     }
     source.device = &source.file;
     const qint64 size = source.file.size();
