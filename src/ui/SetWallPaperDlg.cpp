@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -34,6 +35,52 @@ const QString kAlreadyListed = QStringLiteral("이미 추가된 폴더입니다.
 const QString kAutoStartNotSet = QStringLiteral("윈도우 시작시 자동 실행을 설정하지 못했습니다.");
 const QString kAutoStartNotCleared =
     QStringLiteral("윈도우 시작시 자동 실행을 해제하지 못했습니다.");
+const QString kNotSaved = QStringLiteral("설정을 저장하지 못했습니다.\n파일: %1\n이유: %2");
+
+// Why the folder cannot be added, or an empty text when it can.
+QString FolderNameRefusal(const QByteArray& folder) {
+    switch (CheckFolderName(std::string(folder.constData(), static_cast<size_t>(folder.size())))) {
+    case FolderNameProblem::None:
+        return {};
+    case FolderNameProblem::LineBreak:
+        return QStringLiteral("폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다.");
+    case FolderNameProblem::EdgeBlank:
+        return QStringLiteral(
+            "폴더 이름의 처음이나 끝에 공백이 있어 설정 파일에 저장할 수 없습니다.");
+    case FolderNameProblem::Nul:
+        return QStringLiteral("폴더 이름에 NUL 문자가 있어 설정 파일에 저장할 수 없습니다.");
+    }
+    return {};
+}
+
+QString SaveFailureReason(const ProfileError& error) {
+    QString reason;
+    switch (error.kind) {
+    case ProfileError::Kind::None:
+    case ProfileError::Kind::WriteFailed:
+        reason = QStringLiteral("파일을 쓰지 못했습니다");
+        break;
+    case ProfileError::Kind::NotAFile:
+        reason = QStringLiteral("일반 파일이 아닙니다");
+        break;
+    case ProfileError::Kind::Unreadable:
+        reason = QStringLiteral("파일을 읽을 수 없어 덮어쓰지 않았습니다");
+        break;
+    case ProfileError::Kind::TooLarge:
+        reason = QStringLiteral("파일이 너무 커서 덮어쓰지 않았습니다");
+        break;
+    case ProfileError::Kind::ReadOnly:
+        reason = QStringLiteral("파일에 쓸 권한이 없습니다");
+        break;
+    case ProfileError::Kind::BadValue:
+        reason = QStringLiteral("파일에 저장할 수 없는 값이 있습니다");
+        break;
+    }
+    if (error.systemError != 0)
+        reason +=
+            QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error.systemError)));
+    return reason;
+}
 
 // The sorted list orders like a desktop's list box: by the user's collation, ignoring letter case.
 // The C locale knows no collation, so the program's own language stands in for it.
@@ -330,6 +377,10 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
     if (!BrowseForFolder(path, this) || path.isEmpty())
         return;
     const QByteArray folder = StoredFolderName(path);
+    if (const QString refusal = FolderNameRefusal(folder); !refusal.isEmpty()) {
+        murivo::ui::ShowMessage(this, refusal);
+        return;
+    }
     if (IsFolderListed(folder)) {
         murivo::ui::ShowMessage(this, kAlreadyListed);
         return;
@@ -355,7 +406,18 @@ void CSetWallPaperDlg::OnBnClickedOk() {
     m_store.m_bRandom = m_chkRandom->isChecked();
     m_store.m_bSetupOnStart = m_chkSetupOnStart->isChecked();
     RecordAutoStart();
-    m_store.Save();
+    if (!m_store.Save()) {
+        // The dialog stays open with the user's choices: OK again, or Cancel.
+        const std::filesystem::path file = m_store.GetIniPath();
+#ifdef _WIN32
+        const QString shown = QString::fromStdWString(file.native());
+#else
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(file.native()));
+#endif
+        murivo::ui::ShowMessage(this, kNotSaved.arg(shown, SaveFailureReason(m_store.m_saveError)),
+                                QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     QDialog::accept();
 }
 

@@ -561,3 +561,61 @@ TEST_F(RunSettingsDialogTest, SecondRequestShowsTheOpenDialogInsteadOfAnother) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SetWallPaperDlgTest, FailedSaveIsToldAndTheDialogKeepsItsChoices) {
+    fs::create_directories(ini); // a folder where the settings file should be
+    const std::string pics = Folder("pics");
+    auto dialog = Open();
+    Add(*dialog, QString::fromStdString(pics));
+    dialog->m_chkRandom->setChecked(true);
+    PressOk(*dialog);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), QStringLiteral("설정을 저장하지 못했습니다.\n파일: %1\n이유: 일반 "
+                                               "파일이 아닙니다")
+                                    .arg(QString::fromStdString(ini.string())));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(ListTexts(dialog->m_lstFolders), QStringList{QString::fromStdString(pics)});
+    EXPECT_TRUE(dialog->m_chkRandom->isChecked());
+
+    // Once the file can be written, OK saves what the dialog still shows.
+    fs::remove(ini);
+    PressOk(*dialog);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    CDataStore saved(ini);
+    saved.Load();
+    EXPECT_EQ(saved.m_folders, std::vector<std::string>{pics});
+    EXPECT_TRUE(saved.m_bRandom);
+}
+
+TEST_F(SetWallPaperDlgTest, FolderNamesTheFileCannotKeepAreRefused) {
+    const std::string pics = Folder("pics");
+    const struct {
+        QString folder;
+        QString message;
+    } cases[] = {
+        {QString::fromStdString(Folder("two\nlines")),
+         "폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다."},
+        {QString::fromStdString(Folder("cr\rhere")),
+         "폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다."},
+        {QString::fromStdString(Folder("blank at the end ")),
+         "폴더 이름의 처음이나 끝에 공백이 있어 설정 파일에 저장할 수 없습니다."},
+        {QString::fromStdString(pics) + QChar(u'\0') + "x",
+         "폴더 이름에 NUL 문자가 있어 설정 파일에 저장할 수 없습니다."},
+    };
+    auto dialog = Open();
+    for (const auto& c : cases) {
+        messages.clear();
+        Add(*dialog, c.folder);
+        EXPECT_EQ(messages, QStringList{c.message});
+        EXPECT_EQ(dialog->m_lstFolders->count(), 0);
+    }
+    messages.clear();
+    Add(*dialog, QString::fromStdString(Folder("ordinary name")));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(dialog->m_lstFolders->count(), 1);
+}
+
+} // namespace
