@@ -3,6 +3,7 @@
 #   scan:    `murivo --list` against find on a 200,000-entry tree (target: at most 1.0x find)
 #   shuffle: one Shuffle of 1,000,000 entries (target: under 50 ms)
 #   x11:     one X11 set of a 6000x4000 JPEG on a 1280x800 screen against feh (target: at most 0.5x)
+#   memory:  peak RSS of `murivo --list` against find (target: 8 MB + 50 bytes per listed path)
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,9 @@ hyperfine --warmup 2 --runs 10 -N \
     "find $work/tree -type f ( -iname *.jpg -o -iname *.bmp )" 2>&1 | sed 's/^/  /'
 echo "  (same output: $(cmp -s "$("$build/src/murivo" --config "$work/m.ini" --list >"$work/a"; echo "$work/a")" \
     "$(find "$work/tree" -type f \( -iname '*.jpg' -o -iname '*.bmp' \) >"$work/b"; echo "$work/b")" && echo yes || echo no))"
+
+echo "== memory: peak RSS of murivo --list vs find"
+/usr/bin/python3 "$top/bench/list_rss.py" "$build/src/murivo" "$work/tree" "$work"
 
 echo "== shuffle"
 "$build/bench/murivo_bench_shuffle" "$work/tree" 1000000 | sed 's/^/  /'
