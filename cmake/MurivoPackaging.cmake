@@ -31,6 +31,8 @@ install(CODE "
         TYPE FILE FILES \"${MURIVO_DESKTOP_OUT}\")
 ")
 
+install(FILES ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
 install(FILES ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -18,7 +18,7 @@ xvfb tint2 x11-utils imagemagick
 TEST_PACKAGES="
 trayer xdotool openbox librsvg2-bin
 dbus dbus-x11 python3 python3-gi python3-dbus mate-desktop-common cinnamon-desktop-data
-feh hyperfine time
+feh hyperfine time dunst
 xfconf sway swaybg grim nodejs
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine

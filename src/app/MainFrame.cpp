@@ -68,6 +68,7 @@ void CMainFrame::StartRotationTimer(int intervalType) {
         return;
     m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, period);
     m_trayIcon.RefreshHostMenu();
+    Q_EMIT rotationStateChanged();
 }
 
 void CMainFrame::StopRotationTimer() {
@@ -76,6 +77,7 @@ void CMainFrame::StopRotationTimer() {
     m_nTimerId = 0;
     // A host that keeps the menu shows the pause row's new label.
     m_trayIcon.RefreshHostMenu();
+    Q_EMIT rotationStateChanged();
 }
 
 bool CMainFrame::RestartRotation() {

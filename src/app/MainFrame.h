@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     // Emitted once tear-down has run; the application quits its event loop on it.
     void frameDestroyed();
+    // The rotation timer was started or stopped.
+    void rotationStateChanged();
 
 private:
     // OnCreate's last step: load the tray image and add the icon (MainFrameTray.cpp).

@@ -1,11 +1,17 @@
 #include "app/MurivoApp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <iostream>
 
 #include "MurivoStrings.h"
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
+#include "app/ObservedWallpaperSetter.h"
+#include "app/TrayAbsenceNotice.h"
+#ifndef _WIN32
+#include "app/DBusService.h"
+#endif
 #include "app/SignalBridge.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
@@ -75,7 +81,19 @@ bool CMurivoApp::InitInstance() {
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
 
-    m_setter = murivo::CreateWallpaperSetter(PlatformSettings::Load(murivo::ResolveIniPath()));
+    // Each picture the desktop took is announced from the event loop, whichever thread set it.
+    m_setter = std::make_unique<ObservedWallpaperSetter>(
+        murivo::CreateWallpaperSetter(PlatformSettings::Load(murivo::ResolveIniPath())),
+        [this](const std::filesystem::path& picture) {
+            const QString shown = QFile::decodeName(QByteArray::fromStdString(picture.string()));
+            QMetaObject::invokeMethod(
+                m_app.get(),
+                [this, shown] {
+                    if (m_dbus != nullptr)
+                        m_dbus->OnPictureShown(shown);
+                },
+                Qt::QueuedConnection);
+        });
     CWallPaper::SetWallpaperSetter(m_setter.get());
 
     m_pMainWnd = new CMainFrame();
@@ -90,8 +108,35 @@ bool CMurivoApp::InitInstance() {
         if (m_pMainWnd != nullptr)
             m_pMainWnd->OnTrayCommand(id);
     });
+    PutOnSessionBus();
     m_pMainWnd->OnCreate();
+    // A user who saw no settings dialog at start and gets no icon would see nothing at all.
+    if (!m_pMainWnd->m_dataStore.m_bSetupOnStart) {
+        new TrayAbsenceNotice(
+            [this] { return m_pMainWnd != nullptr && !m_pMainWnd->m_trayIcon.IsIconHidden(); },
+            m_app.get());
+    }
     return true;
+}
+
+void CMurivoApp::PutOnSessionBus() {
+#ifndef _WIN32
+    auto* service = new DBusService(
+        [this](unsigned id) {
+            if (m_pMainWnd != nullptr)
+                m_pMainWnd->OnTrayCommand(id);
+        },
+        [this] { return m_pMainWnd == nullptr || m_pMainWnd->m_nTimerId == 0; }, m_app.get());
+    // Without a session bus, or with the name taken by a Murivo of another settings file, the
+    // socket alone reaches this program.
+    if (!service->Register()) {
+        delete service;
+        return;
+    }
+    m_dbus = service;
+    QObject::connect(m_pMainWnd, &CMainFrame::rotationStateChanged, m_dbus,
+                     &DBusService::OnRotationStateChanged);
+#endif
 }
 
 bool CMurivoApp::RunWithoutWindow() {

@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 
 class CMainFrame;
+class DBusService;
 class InstanceServer;
 class QCoreApplication;
 class SignalBridge;
@@ -31,6 +32,8 @@ private:
     bool InitInstance();
     int ExitInstance();
     bool RunWithoutWindow();
+    // The frame's commands and state on D-Bus, where there is a session bus.
+    void PutOnSessionBus();
 
     int& m_argc;
     char** m_argv;
@@ -42,5 +45,6 @@ private:
     std::unique_ptr<murivo::IWallpaperSetter> m_setter;
     SignalBridge* m_signals = nullptr;
     InstanceServer* m_instanceServer = nullptr;
+    DBusService* m_dbus = nullptr; // owned by the application object
     CMainFrame* m_pMainWnd = nullptr;
 };

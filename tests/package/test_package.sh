@@ -46,6 +46,7 @@ expected=$(sort <<END
 ./usr/bin/murivo
 ./usr/lib/murivo/murivo-desktop.so
 ./usr/share/applications/$id.desktop
+./usr/share/dbus-1/interfaces/$id.xml
 ./usr/share/doc/murivo/LICENSE
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
@@ -81,6 +82,12 @@ appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 ||
     { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree"; }
 grep -qx "Exec=/usr/bin/murivo" "$entry" || fail "the entry does not start /usr/bin/murivo"
 grep -qx "Icon=$id" "$entry" || fail "the entry's icon is not $id"
+# Launchers and docks offer the commands for the running program as the entry's actions.
+grep -qx "Actions=next;previous;pause;settings;" "$entry" || fail "the entry lacks its actions"
+for action in next previous pause settings; do
+    sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$entry" | grep -qx "Exec=/usr/bin/murivo --$action" ||
+        fail "the entry's action $action does not run murivo --$action"
+done
 
 # The entry the program writes for its menu has the installed entry's name and icon, so it takes
 # the installed one's place instead of adding a second Murivo.

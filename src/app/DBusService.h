@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// Murivo on the session bus (res/net.murivo.Murivo.xml): the tray menu's commands as methods,
+// the picture on screen and the paused state as properties, and a signal for each new picture.
+// The adaptor generated from the XML calls the slots and reads the properties of this object.
+class DBusService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Picture READ Picture)
+    Q_PROPERTY(bool Paused READ Paused)
+public:
+    static constexpr const char* kServiceName = "net.murivo.Murivo";
+    static constexpr const char* kObjectPath = "/net/murivo/Murivo";
+    static constexpr const char* kInterfaceName = "net.murivo.Murivo";
+
+    // `command` carries out a tray menu command id; `paused` tells whether no rotation timer runs.
+    DBusService(std::function<void(unsigned commandId)> command, std::function<bool()> paused,
+                QObject* parent = nullptr);
+
+    // Puts the object and the name on the session bus; false when there is no bus or another
+    // program (a Murivo of another settings file) has the name.
+    bool Register();
+
+    QString Picture() const { return m_picture; }
+    bool Paused() const { return m_paused(); }
+
+    // A new picture is on screen.
+    void OnPictureShown(const QString& picture);
+    // The rotation was started or stopped; announced when the paused state really changed.
+    void OnRotationStateChanged();
+
+public Q_SLOTS:
+    void Next();
+    void Previous();
+    void Pause();
+    void Settings();
+    void Navigate();
+    void Quit();
+
+Q_SIGNALS:
+    void PictureChanged(const QString& picture);
+
+private:
+    void AnnounceProperty(const char* name, const QVariant& value);
+    void Run(unsigned commandId);
+
+    std::function<void(unsigned)> m_command;
+    std::function<bool()> m_paused;
+    QString m_picture;
+    bool m_bLastPaused = true;
+    bool m_bRegistered = false;
+};

@@ -1,0 +1,108 @@
+"""Murivo on a private session bus: the real binary under Xvfb with tint2, driven with gdbus. The
+live interface is the one described in res/net.murivo.Murivo.xml; the methods act as the tray
+menu's items do; the properties and the signal follow the picture on screen and the pause."""
+
+import os
+import unittest
+import xml.etree.ElementTree as ET
+
+import harness
+import tray_menu_common as common
+from harness import wait_for
+
+NAME, PATH, IFACE = "net.murivo.Murivo", "/net/murivo/Murivo", "net.murivo.Murivo"
+XML = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../res/net.murivo.Murivo.xml")
+SETTINGS_TITLE = "윈도우 배경 화면 자동 변경 (Ver 0.1)"
+
+
+def members(root):
+    """The interface's methods, properties and signals with their types, from introspection XML."""
+    iface = [i for i in root.iter("interface") if i.get("name") == IFACE][0]
+    return sorted([("method", m.get("name"), tuple((a.get("type"), a.get("direction")) for a in m.iter("arg")))
+                   for m in iface.iter("method")] +
+                  [("property", p.get("name"), (p.get("type"), p.get("access"))) for p in iface.iter("property")] +
+                  [("signal", s.get("name"), tuple(a.get("type") for a in s.iter("arg")))
+                   for s in iface.iter("signal")])
+
+
+class OnTheSessionBus(harness.DesktopTestCase):
+    def setUp(self):
+        super().setUp()
+        harness.start_session_bus(self.desk)
+        harness.start_tint2(self.desk)
+        folder = common.colour_pictures(self.desk)
+        self.ini = harness.write_ini(os.path.join(self.desk.tmp, "murivo.ini"), [folder], interval=11)
+        self.order = common.rotation_order(self.desk, self.ini)
+        self.proc, self.log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", self.ini],
+                                                   "murivo.log")
+        wait_for(lambda: self.gdbus("introspect", "--only-properties").returncode == 0,
+                 what="the name on the bus")
+
+    def gdbus(self, command, *args):
+        return self.desk.run(["gdbus", command, "--session", "--dest", NAME, "--object-path", PATH] +
+                             list(args), timeout=30)
+
+    def call(self, method, *args):
+        result = self.gdbus("call", "--method", method, *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout.strip()
+
+    def prop(self, name):
+        return self.call("org.freedesktop.DBus.Properties.Get", IFACE, name)
+
+    def test_the_live_interface_is_the_installed_description(self):
+        live = self.call("org.freedesktop.DBus.Introspectable.Introspect")
+        # gdbus prints the string as a GVariant: ('<xml>',)
+        text = live[2:live.rindex("'")].encode().decode("unicode_escape")
+        self.assertEqual(members(ET.fromstring(text)), members(ET.parse(XML).getroot()))
+
+    def test_methods_properties_and_signal(self):
+        monitor, monitor_log = harness.spawn_logged(
+            self.desk, ["gdbus", "monitor", "--session", "--dest", NAME], "monitor.log")
+        wait_for(lambda: self.prop("Picture") != "(<''>,)", timeout=20, what="the first picture")
+        self.assertEqual(self.prop("Paused"), "(<false>,)")
+
+        self.call(IFACE + ".Pause")
+        wait_for(lambda: self.prop("Paused") == "(<true>,)", what="Paused after Pause")
+        shown = self.prop("Picture")[3:-4]
+        self.assertIn(shown, self.order)
+        following = self.order[(self.order.index(shown) + 1) % len(self.order)]
+        self.call(IFACE + ".Next")
+        wait_for(lambda: self.prop("Picture") == "(<'%s'>,)" % following, what="Picture after Next")
+        wait_for(lambda: "PictureChanged ('%s',)" % following in harness.read_text(monitor_log),
+                 what="the PictureChanged signal")
+        self.assertIn("Paused", harness.read_text(monitor_log))  # PropertiesChanged on the pause
+        self.call(IFACE + ".Previous")
+        wait_for(lambda: self.prop("Picture") == "(<'%s'>,)" % shown, what="Picture after Previous")
+        self.assertEqual(self.prop("Paused"), "(<true>,)")
+        self.call(IFACE + ".Pause")
+        wait_for(lambda: self.prop("Paused") == "(<false>,)", what="Paused after the second Pause")
+
+        self.call(IFACE + ".Navigate")
+        wait_for(lambda: self.desk.run(["xdotool", "search", "--onlyvisible", "--name",
+                                        "^윈도우 배경 탐색$"]).stdout.strip(), what="the navigation window")
+        self.assertEqual(self.prop("Paused"), "(<true>,)")
+        # Settings answers at once, though its dialog is modal.
+        self.call(IFACE + ".Settings")
+        wait_for(lambda: self.desk.run(["xdotool", "search", "--onlyvisible", "--name",
+                                        "^" + SETTINGS_TITLE.replace("(", "\\(").replace(")", "\\)")
+                                        .replace(".", "\\.") + "$"]).stdout.strip(),
+                 what="the settings dialog")
+        self.call(IFACE + ".Quit")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        monitor.terminate()
+        monitor.wait(timeout=10)
+
+    def test_a_second_settings_file_leaves_the_name_to_the_first(self):
+        other = harness.write_ini(os.path.join(self.desk.tmp, "other.ini"), [], interval=9)
+        second, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", other], "other.log")
+        wait_for(lambda: len(harness.embedded_icons(self.desk, "tint2")) == 2, what="both icons")
+        self.call(IFACE + ".Quit")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        self.assertIsNone(second.poll())
+        self.assertEqual(self.desk.run([harness.MURIVO_BIN, "--config", other, "--quit"]).returncode, 0)
+        self.assertEqual(second.wait(timeout=10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
