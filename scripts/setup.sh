@@ -8,7 +8,7 @@ set -eu
 # Building and running, and the throwaway desktop of the headless demo.
 RUN_PACKAGES="
 cmake g++ make pkg-config
-qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev
+qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-randr0-dev libjpeg-dev
 libgtest-dev googletest
 fonts-nanum gsettings-desktop-schemas qt6-wayland
 xvfb tint2 x11-utils imagemagick
@@ -18,7 +18,7 @@ xvfb tint2 x11-utils imagemagick
 TEST_PACKAGES="
 trayer xdotool openbox librsvg2-bin
 dbus dbus-x11 python3 python3-gi python3-dbus mate-desktop-common cinnamon-desktop-data
-feh hyperfine time dunst
+feh hyperfine time dunst xwallpaper hsetroot x11-xserver-utils
 xfconf sway swaybg grim nodejs
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine

@@ -67,6 +67,8 @@ void CMainFrame::StartRotationTimer(int intervalType) {
     if (period == 0)
         return;
     m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, period);
+    // The first tick then only has to show it.
+    m_wallPaper.PrefetchNext();
     m_trayIcon.RefreshHostMenu();
     Q_EMIT rotationStateChanged();
 }

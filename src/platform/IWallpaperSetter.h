@@ -11,6 +11,9 @@ class IWallpaperSetter {
 public:
     virtual ~IWallpaperSetter() = default;
     virtual bool Apply(const std::filesystem::path& picture) = 0;
+    // A hint: this picture is likely the next one to Apply. A backend that can make it ready
+    // beforehand (off the caller's thread) may do so; the default does nothing.
+    virtual void Prefetch(const std::filesystem::path& picture) { (void)picture; }
     // Short name for diagnostics ("gnome", "x11", ...).
     virtual std::string Name() const = 0;
 };

@@ -200,6 +200,7 @@ bool CWallPaper::NextWallPaper() {
     if (++m_nCurrent >= n)
         m_nCurrent = 0;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
+    PrefetchNext();
     return true;
 }
 
@@ -210,6 +211,7 @@ bool CWallPaper::PrevWallPaper() {
     if (--m_nCurrent < 0)
         m_nCurrent = n - 1;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
+    PrefetchNext();
     return true;
 }
 
@@ -298,6 +300,13 @@ bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
         return false;
     }
     return g_setter->Apply(picture);
+}
+
+void CWallPaper::PrefetchNext() const {
+    if (g_setter == nullptr || m_files.empty())
+        return;
+    size_t next = static_cast<size_t>(m_nCurrent) + 1;
+    g_setter->Prefetch(fs::path(At(next < m_files.size() ? next : 0)));
 }
 
 void CWallPaper::SetWallpaperSetter(murivo::IWallpaperSetter* setter) {

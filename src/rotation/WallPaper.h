@@ -36,6 +36,9 @@ public:
     void Clear();
 
     static bool ApplyWallPaper(const std::filesystem::path& picture);
+    // Tells the setter which picture the next NextWallPaper applies, so that it can make it
+    // ready beforehand. Next and PrevWallPaper do so after each change.
+    void PrefetchNext() const;
     // The setter ApplyWallPaper goes through; null makes every apply fail. Not owned.
     static void SetWallpaperSetter(murivo::IWallpaperSetter* setter);
 

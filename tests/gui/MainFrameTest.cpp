@@ -35,9 +35,9 @@ protected:
 
 TEST_F(MainFrameTest, EachIntervalTypeStartsItsPeriod) {
     const std::pair<int, std::uint32_t> table[] = {
-        {0, 10'000},      {1, 30'000},      {2, 60'000},      {3, 600'000},
-        {4, 1'200'000},   {5, 1'800'000},   {6, 3'600'000},   {7, 21'600'000},
-        {8, 43'200'000},  {9, 86'400'000},  {11, 1'000}};
+        {0, 10'000},     {1, 30'000},     {2, 60'000},    {3, 600'000},
+        {4, 1'200'000},  {5, 1'800'000},  {6, 3'600'000}, {7, 21'600'000},
+        {8, 43'200'000}, {9, 86'400'000}, {11, 1'000}};
     for (const auto& [type, period] : table) {
         FakeTimerService t;
         CMainFrame frame(&t);
@@ -92,9 +92,12 @@ TEST_F(MainFrameTest, TicksStepTheShuffledListFromIndexOne) {
     Paths list = frame.m_wallPaper.Files();
     timer.Fire(101); // not the rotation timer
     EXPECT_TRUE(setter.applied.empty());
+    // Starting the rotation already names the first tick's picture, so it can be made ready.
+    EXPECT_EQ(setter.prefetched, Paths{list[1]});
     timer.Fire(CMainFrame::ROTATION_TIMER_ID);
     timer.Fire(CMainFrame::ROTATION_TIMER_ID);
     EXPECT_EQ(setter.applied, (Paths{list[1], list[2]}));
+    EXPECT_EQ(setter.prefetched, (Paths{list[1], list[2], list[0]}));
 }
 
 TEST_F(MainFrameTest, TearDownKillsOnlyARunningTimer) {

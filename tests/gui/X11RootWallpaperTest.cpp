@@ -1,6 +1,8 @@
 // The X11 backend against a real X server: a private Xvfb, read back through XCB.
 #include "platform/linux/X11RootWallpaper.h"
 
+#include "X11RootWallpaperServer.h"
+
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -35,91 +38,6 @@ constexpr int kScreenHeight = 800;
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
-
-template <typename T> std::unique_ptr<T, decltype(&std::free)> Owned(T* p) {
-    return {p, &std::free};
-}
-
-bool DisplayInUse(int number) {
-    return fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-           fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
-
-// An Xvfb of our own on a display number nobody else holds.
-class XvfbServer {
-public:
-    ~XvfbServer() { Stop(); }
-
-    // Empty on success, else why the server could not be started.
-    std::string Start() {
-        std::string why = "no free display number";
-        for (int number = 40 + int(getpid() % 200), tries = 0; tries < 20; ++number, ++tries) {
-            if (DisplayInUse(number)) {
-                continue;
-            }
-            why = TryDisplay(number);
-            if (why.empty()) {
-                return {};
-            }
-        }
-        return why;
-    }
-
-    void Stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-
-    const std::string& Display() const { return m_display; }
-
-private:
-    std::string TryDisplay(int number) {
-        const std::string display = ":" + std::to_string(number);
-        m_process.setProgram("Xvfb");
-        m_process.setArguments({QString::fromStdString(display), "-screen", "0",
-                                QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                                "-noreset", "-nolisten", "tcp"});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            return "cannot start Xvfb: " + m_process.errorString().toStdString();
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        const QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            // Doubles as the poll interval; true means Xvfb gave up (display taken meanwhile).
-            if (m_process.waitForFinished(20)) {
-                return "Xvfb " + display +
-                       " exited: " + m_process.readAllStandardError().toStdString();
-            }
-            // Another test may have won this display a moment ago: the lock names the owner.
-            if (fs::exists(socket) && LockOwner(number) == m_process.processId()) {
-                xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
-                const bool up = xcb_connection_has_error(probe) == 0;
-                xcb_disconnect(probe);
-                if (up) {
-                    m_display = display;
-                    return {};
-                }
-            }
-        }
-        Stop();
-        return "Xvfb " + display + " did not come up in time";
-    }
-
-    static qint64 LockOwner(int number) {
-        QFile lock(QString("/tmp/.X%1-lock").arg(number));
-        return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : -1;
-    }
-
-    QProcess m_process;
-    std::string m_display;
-};
 
 using Stripes = std::array<QRgb, 4>;
 
@@ -191,7 +109,7 @@ class X11RootWallpaperTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_server = std::make_unique<XvfbServer>();
-        s_startError = s_server->Start();
+        s_startError = s_server->Start(kScreenWidth, kScreenHeight);
         if (s_startError.empty()) {
             s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
         }
@@ -220,8 +138,27 @@ protected:
 
     fs::path Folder() const { return QFile::encodeName(m_folder.path()).toStdString(); }
 
-    murivo::X11RootWallpaper Backend() const {
-        return murivo::X11RootWallpaper(s_server->Display());
+    // Sets the picture with a backend of its own, as a new program would, and waits for the
+    // set's outcome: true only once it is shown.
+    static bool Set(const fs::path& picture) {
+        murivo::X11RootWallpaper backend(s_server->Display());
+        return SetWith(backend, picture);
+    }
+
+    static bool SetWith(murivo::X11RootWallpaper& backend, const fs::path& picture) {
+        using Result = murivo::X11RootWallpaper::SetResult;
+        std::optional<Result> result;
+        backend.SetResultHandler([&](const fs::path& path, Result outcome) {
+            if (path == picture) {
+                result = outcome;
+            }
+        });
+        if (!backend.Apply(picture)) {
+            return false;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+        backend.SetResultHandler({});
+        return result == Result::Shown;
     }
 
     // Saves the picture under a file name given as raw bytes (which need not be UTF-8).
@@ -258,23 +195,10 @@ protected:
         return target;
     }
 
-    xcb_atom_t Atom(const char* name) const {
-        auto reply = Owned(xcb_intern_atom_reply(
-            s_connection, xcb_intern_atom(s_connection, 0, uint16_t(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t Atom(const char* name) const { return InternAtom(s_connection, name); }
 
     std::optional<xcb_pixmap_t> RootPixmap(const char* property) const {
-        auto reply = Owned(xcb_get_property_reply(
-            s_connection,
-            xcb_get_property(s_connection, 0, m_root, Atom(property), XCB_ATOM_ANY, 0, 1),
-            nullptr));
-        if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
-            xcb_get_property_value_length(reply.get()) != 4) {
-            return std::nullopt;
-        }
-        return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+        return RootPixmapOf(s_connection, m_root, property);
     }
 
     std::optional<xcb_get_geometry_reply_t> Geometry(xcb_drawable_t drawable) const {
@@ -288,19 +212,8 @@ protected:
         return *reply;
     }
 
-    // The root window as shown; Xvfb's 24-bit screen stores 0x00RRGGBB in 32-bit words.
     QImage RootImage() const {
-        auto reply =
-            Owned(xcb_get_image_reply(s_connection,
-                                      xcb_get_image(s_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
-                                                    0, 0, kScreenWidth, kScreenHeight, ~0u),
-                                      nullptr));
-        if (!reply || xcb_get_image_data_length(reply.get()) != kScreenWidth * kScreenHeight * 4) {
-            return {};
-        }
-        return QImage(xcb_get_image_data(reply.get()), kScreenWidth, kScreenHeight,
-                      kScreenWidth * 4, QImage::Format_RGB32)
-            .copy();
+        return ::RootImage(s_connection, m_root, kScreenWidth, kScreenHeight);
     }
 
     static std::unique_ptr<XvfbServer> s_server;
@@ -334,7 +247,7 @@ TEST_F(X11RootWallpaperTest, ShowsThePictureAndPublishesItsPixmap) {
         SCOPED_TRACE(c.nativeName);
         QImage picture(1600, 1000, QImage::Format_ARGB32);
         picture.fill(c.colour);
-        ASSERT_TRUE(Backend().Apply(Write(picture, c.nativeName, c.format)));
+        ASSERT_TRUE(Set(Write(picture, c.nativeName, c.format)));
 
         const QImage root = RootImage();
         ASSERT_FALSE(root.isNull());
@@ -376,8 +289,8 @@ TEST_F(X11RootWallpaperTest, CoversTheScreenAndCropsTheCentre) {
         SCOPED_TRACE(c.label);
         const QImage picture = Bands(c.size, c.split, c.margin, kStripes);
         const std::string name = std::string(c.label) + "." + QByteArray(c.format).toLower().data();
-        ASSERT_TRUE(Backend().Apply(c.taggedAsTurned ? WriteTurnedJpeg(picture, name)
-                                                     : Write(picture, name, c.format)));
+        ASSERT_TRUE(Set(c.taggedAsTurned ? WriteTurnedJpeg(picture, name)
+                                         : Write(picture, name, c.format)));
         const QImage root = RootImage();
         ASSERT_FALSE(root.isNull());
         EXPECT_EQ(StripesMismatch(root, c.split, kStripes, c.tolerance), "");
@@ -393,7 +306,7 @@ TEST_F(X11RootWallpaperTest, RepeatedSetsFreeThePreviousPixmaps) {
 
     std::vector<xcb_pixmap_t> published;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(Backend().Apply(pictures[i % 2])) << "set " << i;
+        ASSERT_TRUE(Set(pictures[i % 2])) << "set " << i;
         const auto pixmap = RootPixmap("_XROOTPMAP_ID");
         ASSERT_TRUE(pixmap.has_value()) << "set " << i;
         published.push_back(*pixmap);
@@ -423,7 +336,7 @@ TEST_F(X11RootWallpaperTest, LeavesAPixmapItDidNotPublishAlone) {
 
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(kRed);
-    EXPECT_TRUE(Backend().Apply(Write(picture, "red.png", "PNG")));
+    EXPECT_TRUE(Set(Write(picture, "red.png", "PNG")));
 
     EXPECT_TRUE(Geometry(foreign).has_value());
     EXPECT_NE(RootPixmap("_XROOTPMAP_ID"), foreign);
@@ -435,7 +348,7 @@ TEST_F(X11RootWallpaperTest, LeavesAPixmapItDidNotPublishAlone) {
 TEST_F(X11RootWallpaperTest, RejectsWhatItCannotShowAndKeepsTheWallpaper) {
     QImage blue(800, 500, QImage::Format_RGB32);
     blue.fill(kBlue);
-    ASSERT_TRUE(Backend().Apply(Write(blue, "blue.png", "PNG")));
+    ASSERT_TRUE(Set(Write(blue, "blue.png", "PNG")));
     const auto before = RootPixmap("_XROOTPMAP_ID");
     ASSERT_TRUE(before.has_value());
 
@@ -450,7 +363,7 @@ TEST_F(X11RootWallpaperTest, RejectsWhatItCannotShowAndKeepsTheWallpaper) {
     };
     for (const fs::path& path : cases) {
         SCOPED_TRACE(path.string());
-        EXPECT_FALSE(Backend().Apply(path));
+        EXPECT_FALSE(Set(path));
         EXPECT_EQ(RootPixmap("_XROOTPMAP_ID"), before);
         EXPECT_EQ(RootPixmap("ESETROOT_PMAP_ID"), before);
         EXPECT_TRUE(Geometry(*before).has_value());
@@ -465,12 +378,14 @@ TEST(X11RootWallpaperWithoutServer, FailsWhenTheDisplayIsUnreachable) {
     picture.fill(kRed);
     const QString path = QDir(folder.path()).filePath("red.png");
     ASSERT_TRUE(picture.save(path));
-    int unused = 150;
-    while (DisplayInUse(unused)) {
-        ++unused;
-    }
-    murivo::X11RootWallpaper backend(":" + std::to_string(unused));
-    EXPECT_FALSE(backend.Apply(QFile::encodeName(path).toStdString()));
+    // A display number no server has (the highest one X allows).
+    murivo::X11RootWallpaper backend(":65535");
+    bool failed = false;
+    backend.SetResultHandler([&](const fs::path&, murivo::X11RootWallpaper::SetResult result) {
+        failed = result == murivo::X11RootWallpaper::SetResult::Failed;
+    });
+    ASSERT_TRUE(backend.Apply(QFile::encodeName(path).toStdString()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 30000));
 }
 
 } // namespace

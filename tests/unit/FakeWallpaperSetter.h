@@ -16,8 +16,10 @@ public:
         applied.push_back(picture);
         return succeed;
     }
+    void Prefetch(const std::filesystem::path& picture) override { prefetched.push_back(picture); }
     std::string Name() const override { return "fake"; }
 
     std::vector<std::filesystem::path> applied;
+    std::vector<std::filesystem::path> prefetched;
     bool succeed = true;
 };

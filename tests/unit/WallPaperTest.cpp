@@ -266,6 +266,20 @@ TEST_F(Stepping, PrevAfterAScanAppliesTheLast) {
     EXPECT_EQ(setter.applied, (Paths{order[2], order[1]}));
 }
 
+TEST_F(Stepping, EachStepNamesThePictureAfterItAsNext) {
+    list.PrefetchNext();
+    list.NextWallPaper();
+    list.NextWallPaper();
+    list.PrevWallPaper();
+    list.PrevWallPaper();
+    list.PrevWallPaper();
+    // After a scan index 1 comes next; after each step the entry after the new position does,
+    // wrapping at the end, whichever way the step went.
+    EXPECT_EQ(setter.prefetched,
+              (Paths{order[1], order[2], order[0], order[2], order[1], order[0]}));
+    EXPECT_EQ(setter.applied, (Paths{order[1], order[2], order[1], order[0], order[2]}));
+}
+
 TEST_F(Stepping, AFailedApplyStillMoves) {
     setter.succeed = false;
     list.NextWallPaper();
@@ -286,7 +300,11 @@ TEST(SteppingEdges, OneEntryAndEmptyList) {
     single.NextWallPaper();
     EXPECT_EQ(setter.applied, Paths(3, dir / "one/only.bmp"));
 
+    EXPECT_EQ(setter.prefetched, Paths(3, dir / "one/only.bmp"));
+
     CWallPaper empty;
+    empty.PrefetchNext();
+    EXPECT_EQ(setter.prefetched.size(), 3u);
     EXPECT_FALSE(empty.NextWallPaper());
     EXPECT_FALSE(empty.PrevWallPaper());
     EXPECT_FALSE(empty.Shuffle());

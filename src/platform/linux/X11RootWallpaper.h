@@ -2,25 +2,73 @@
 
 #include "platform/IWallpaperSetter.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+class QObject;
 
 namespace murivo {
 
-// Paints the picture on the root window of a plain X11 desktop. The picture is scaled to cover
-// the screen and cropped at its centre, uploaded into a pixmap that outlives this process, and
+class X11RootWallpaperPicture;
+class X11RootWallpaperWorker;
+
+// Paints the picture on the root window of a plain X11 desktop: each monitor gets its own copy,
+// scaled to cover it and cropped at its centre, in a pixmap that outlives this process and is
 // published in _XROOTPMAP_ID / ESETROOT_PMAP_ID so that pseudo-transparent panels and the next
 // program that sets the background (including us) can find it and free the previous one.
+//
+// Pictures are decoded and uploaded on a worker thread; the thread that calls Apply (the event
+// loop) only swaps the finished pixmap in. Prefetch prepares the picture that comes next, so
+// that its Apply is only that swap. Apply and Prefetch must be called on a thread with a Qt
+// event loop: results of the worker arrive there.
 class X11RootWallpaper : public IWallpaperSetter {
 public:
+    enum class SetResult { Shown, Failed, Superseded };
+    // How a set that Apply accepted ended; called from the event loop, once for each Apply that
+    // returned true.
+    using ResultHandler = std::function<void(const std::filesystem::path&, SetResult)>;
+
     // An empty display name means the one in DISPLAY.
     explicit X11RootWallpaper(std::string displayName = {});
+    ~X11RootWallpaper() override;
 
+    // True when the picture is shown, or when it is being prepared to be shown as soon as it is
+    // ready (the result handler then tells how it ended); false when it failed at once. A later
+    // Apply supersedes one still being prepared.
     bool Apply(const std::filesystem::path& picture) override;
+    void Prefetch(const std::filesystem::path& picture) override;
     std::string Name() const override { return "x11"; }
 
+    void SetResultHandler(ResultHandler handler);
+    // The picture that is ready for the next Apply, if one is.
+    std::optional<std::filesystem::path> PreparedPicture() const;
+
 private:
+    // A picture being prepared on the worker, told apart by its ticket.
+    struct Preparation {
+        std::filesystem::path path;
+        std::uint64_t ticket = 0;
+    };
+    std::uint64_t Submit(bool show, const std::filesystem::path& picture);
+    void Deliver(std::uint64_t ticket, std::unique_ptr<X11RootWallpaperPicture> prepared,
+                 const std::string& why);
+    // Shows the wanted picture, prepared, now and reports it; when the screen changed since it
+    // was made, prepares it again.
+    void ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> prepared);
+    void Report(const std::filesystem::path& picture, SetResult result);
+
     std::string m_displayName;
+    std::unique_ptr<QObject> m_context; // where the worker's results and reports are queued
+    ResultHandler m_handler;
+    std::uint64_t m_lastTicket = 0;
+    std::optional<Preparation> m_wanted;                 // to be shown as soon as it is ready
+    std::optional<Preparation> m_ahead;                  // being prepared ahead
+    std::unique_ptr<X11RootWallpaperPicture> m_prepared; // ready, for the next Apply
+    std::unique_ptr<X11RootWallpaperWorker> m_worker;    // last: stops before the rest goes
 };
 
 } // namespace murivo

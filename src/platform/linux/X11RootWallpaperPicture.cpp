@@ -1,0 +1,311 @@
+#include "platform/linux/X11RootWallpaperPicture.h"
+
+#include "platform/linux/CoverScaler.h"
+#include "platform/linux/PictureFile.h"
+#include "platform/linux/PictureRowReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace murivo {
+namespace {
+
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> XcbReply<Reply> TakeReply(Reply* reply) {
+    return XcbReply<Reply>(reply, &std::free);
+}
+
+constexpr char kRootPixmap[] = "_XROOTPMAP_ID";
+constexpr char kSetRootPixmap[] = "ESETROOT_PMAP_ID";
+// Source rows decoded per read, and the most bytes of one upload request: small enough to
+// keep memory low, large enough that the requests cost little.
+constexpr int kRowsPerRead = 16;
+constexpr uint32_t kUploadBytes = 1024 * 1024;
+
+PictureIdentity IdentityFromStat(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size,
+            int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+// Waits until the server has handled every request sent so far; false if any of them failed.
+bool Synchronise(xcb_connection_t* connection, const char* step, std::string& why) {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
+    bool ok = error == nullptr;
+    std::free(error);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        if (event->response_type == 0) {
+            const auto* x11Error = reinterpret_cast<xcb_generic_error_t*>(event);
+            why = std::string(step) + " failed: X error " + std::to_string(x11Error->error_code) +
+                  " in request " + std::to_string(x11Error->major_code);
+            ok = false;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(connection)) {
+        why = std::string(step) + " failed: the connection to the display broke";
+        ok = false;
+    }
+    return ok;
+}
+
+xcb_atom_t AtomReply(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
+    auto reply = TakeReply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<xcb_pixmap_t> PixmapReply(xcb_connection_t* connection,
+                                        xcb_get_property_cookie_t cookie) {
+    auto reply = TakeReply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4) {
+        return std::nullopt;
+    }
+    xcb_pixmap_t pixmap = XCB_NONE;
+    std::memcpy(&pixmap, xcb_get_property_value(reply.get()), sizeof pixmap);
+    return pixmap;
+}
+
+// One monitor's copy: the scaler and the rows converted for the server but not yet sent.
+struct MonitorCopy {
+    X11Area area;
+    CoverScaler scaler;
+    std::vector<uint8_t> pending;
+    int pendingFirst = 0;
+    int pendingRows = 0;
+};
+
+void SendRows(xcb_connection_t* connection, const X11Screen& screen, xcb_pixmap_t pixmap,
+              xcb_gcontext_t gc, MonitorCopy& copy) {
+    if (copy.pendingRows == 0) {
+        return;
+    }
+    const uint32_t stride = screen.BytesPerRow(copy.area.width);
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(copy.area.width),
+                  uint16_t(copy.pendingRows), int16_t(copy.area.x),
+                  int16_t(copy.area.y + copy.pendingFirst), 0, screen.depth,
+                  stride * uint32_t(copy.pendingRows), copy.pending.data());
+    copy.pendingFirst += copy.pendingRows;
+    copy.pendingRows = 0;
+}
+
+} // namespace
+
+std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture) {
+    struct stat info {};
+    if (::stat(picture.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return IdentityFromStat(info);
+}
+
+X11RootWallpaperPicture::~X11RootWallpaperPicture() {
+    if (m_connection) {
+        // Not published: the pixmap goes with the connection.
+        xcb_disconnect(m_connection);
+    }
+}
+
+std::unique_ptr<X11RootWallpaperPicture>
+X11RootWallpaperPicture::Prepare(const std::string& displayName,
+                                 const std::filesystem::path& picture,
+                                 const std::atomic<bool>& cancelled, std::string& why) {
+    std::unique_ptr<X11RootWallpaperPicture> prepared(new X11RootWallpaperPicture);
+    prepared->m_path = picture;
+    // Never blocks: a pipe or a device behind a picture's name is not opened at all.
+    const int fd = OpenPictureFile(picture, why);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+        }
+        return nullptr;
+    }
+    prepared->m_identity = IdentityFromStat(info);
+    auto reader = OpenPictureRows(fd, why);
+    if (!reader) {
+        return nullptr;
+    }
+
+    xcb_connection_t* c =
+        xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &prepared->m_screenNumber);
+    prepared->m_connection = c;
+    if (xcb_connection_has_error(c)) {
+        why = "cannot connect to the X display";
+        return nullptr;
+    }
+    X11Screen& screen = prepared->m_screen;
+    if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
+        return nullptr;
+    }
+    xcb_prefetch_maximum_request_length(c);
+    const auto rootAtomCookie = xcb_intern_atom(c, 0, sizeof kRootPixmap - 1, kRootPixmap);
+    const auto setRootAtomCookie = xcb_intern_atom(c, 0, sizeof kSetRootPixmap - 1, kSetRootPixmap);
+    xcb_flush(c);
+
+    // Decode no larger than the most demanding monitor needs.
+    const PictureSize shown = reader->ShownSize();
+    if (shown.width <= 0 || shown.height <= 0) {
+        why = "the picture is empty";
+        return nullptr;
+    }
+    double needed = 0;
+    for (const X11Area& area : screen.monitors) {
+        needed = std::max(
+            {needed, double(area.width) / shown.width, double(area.height) / shown.height});
+    }
+    const PictureSize size = reader->Start(std::min(needed, 1.0));
+    if (size.width <= 0 || size.height <= 0) {
+        why = reader->Error();
+        return nullptr;
+    }
+
+    const uint64_t maxRequest = uint64_t(xcb_get_maximum_request_length(c)) * 4;
+    std::vector<MonitorCopy> copies;
+    copies.reserve(screen.monitors.size());
+    for (const X11Area& area : screen.monitors) {
+        const uint32_t stride = screen.BytesPerRow(area.width);
+        const uint64_t room = std::min<uint64_t>(kUploadBytes, maxRequest - 64);
+        if (stride > room) {
+            why = "a single row does not fit in one X request";
+            return nullptr;
+        }
+        MonitorCopy copy{
+            area,
+            CoverScaler(size.width, size.height,
+                        CentredCoverCrop(size.width, size.height, area.width, area.height),
+                        area.width, area.height),
+            {},
+            0,
+            0};
+        copy.pending.resize(size_t(room / stride) * stride);
+        copies.push_back(std::move(copy));
+    }
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen.depth, pixmap, screen.root, uint16_t(screen.width),
+                      uint16_t(screen.height));
+    prepared->m_pixmap = pixmap;
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t black = screen.PixelValue(0, 0, 0);
+    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &black);
+    const bool wholeRoot = screen.monitors.size() == 1 &&
+                           screen.monitors.front() == X11Area{0, 0, screen.width, screen.height};
+    if (!wholeRoot) {
+        // What no monitor shows stays black.
+        const xcb_rectangle_t all{0, 0, uint16_t(screen.width), uint16_t(screen.height)};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    }
+
+    const size_t sourceStride = size_t(size.width) * 3;
+    std::vector<uint8_t> rows(sourceStride * kRowsPerRead);
+    int lastNeeded = 0;
+    for (const MonitorCopy& copy : copies) {
+        lastNeeded = std::max(lastNeeded, copy.scaler.LastNeededSourceRow());
+    }
+    for (int row = 0; row <= lastNeeded;) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            why = "cancelled";
+            return nullptr;
+        }
+        const int got = reader->ReadRows(rows.data(), sourceStride, kRowsPerRead);
+        if (got <= 0) {
+            why = got < 0 ? reader->Error() : "the picture ended early";
+            return nullptr;
+        }
+        for (int i = 0; i < got; ++i) {
+            for (MonitorCopy& copy : copies) {
+                const int done = copy.scaler.PushRow(rows.data() + sourceStride * size_t(i));
+                const uint32_t stride = screen.BytesPerRow(copy.area.width);
+                for (int k = 0; k < done; ++k) {
+                    if ((copy.pendingRows + 1) * size_t(stride) > copy.pending.size()) {
+                        SendRows(c, screen, pixmap, gc, copy);
+                    }
+                    screen.ConvertRow(copy.scaler.OutputRow(k), copy.area.width,
+                                      copy.pending.data() + size_t(copy.pendingRows) * stride);
+                    ++copy.pendingRows;
+                }
+            }
+        }
+        row += got;
+    }
+    reader.reset();
+    for (MonitorCopy& copy : copies) {
+        SendRows(c, screen, pixmap, gc, copy);
+        if (!copy.scaler.Done()) {
+            why = "the picture ended early";
+            return nullptr;
+        }
+    }
+    xcb_free_gc(c, gc);
+    prepared->m_rootAtom = AtomReply(c, rootAtomCookie);
+    prepared->m_setRootAtom = AtomReply(c, setRootAtomCookie);
+    if (prepared->m_rootAtom == XCB_ATOM_NONE || prepared->m_setRootAtom == XCB_ATOM_NONE) {
+        why = "cannot name the root pixmap properties";
+        return nullptr;
+    }
+    if (!Synchronise(c, "uploading the picture", why)) {
+        return nullptr;
+    }
+    return prepared;
+}
+
+X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::string& why) {
+    xcb_connection_t* c = m_connection;
+    if (!c) {
+        why = "already published";
+        return Publication::Failed;
+    }
+    X11Screen now;
+    if (!QueryX11Screen(c, m_screenNumber, now, why)) {
+        return Publication::Failed;
+    }
+    if (!now.SameLayout(m_screen)) {
+        why = "the screen changed since the picture was prepared";
+        return Publication::Stale;
+    }
+    const xcb_window_t root = m_screen.root;
+    const auto oldRoot =
+        PixmapReply(c, xcb_get_property(c, 0, root, m_rootAtom, XCB_ATOM_PIXMAP, 0, 1));
+    const auto oldSetRoot =
+        PixmapReply(c, xcb_get_property(c, 0, root, m_setRootAtom, XCB_ATOM_PIXMAP, 0, 1));
+
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_rootAtom, XCB_ATOM_PIXMAP, 32, 1,
+                        &m_pixmap);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_setRootAtom, XCB_ATOM_PIXMAP, 32, 1,
+                        &m_pixmap);
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &m_pixmap);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+
+    // When both properties agree, the pixmap's owner set it the same way and retained its
+    // resources for us to free; anything else belongs to a program that frees its own.
+    // Never kill a stale id that the server has since handed to this very connection. Freeing
+    // it only once ours is up means a failure above leaves the old wallpaper intact.
+    if (oldRoot && oldRoot == oldSetRoot && *oldRoot != XCB_NONE &&
+        (*oldRoot & ~m_screen.resourceMask) != m_screen.resourceBase) {
+        const auto kill = xcb_kill_client_checked(c, *oldRoot);
+        // An error means the owner is already gone: nothing left to free.
+        std::free(xcb_request_check(c, kill));
+    }
+    xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    if (!Synchronise(c, "publishing the wallpaper", why)) {
+        // Don't leave a half-published pixmap behind in the server.
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_DESTROY_ALL);
+        xcb_flush(c);
+        return Publication::Failed;
+    }
+    xcb_disconnect(c);
+    m_connection = nullptr;
+    return Publication::Shown;
+}
+
+} // namespace murivo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/linux/X11RootWallpaperScreen.h"
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace murivo {
+
+// What tells one version of a file from another without reading it.
+struct PictureIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    bool operator==(const PictureIdentity&) const = default;
+};
+
+// The identity of the regular file at `picture`; nothing when there is none (or it is no
+// regular file).
+std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture);
+
+// A picture made ready for the root window: scaled and cropped for every monitor, uploaded into a
+// pixmap on a connection of its own, and not yet shown. Publishing it is all that is left: a few
+// small requests. Dropping it frees the pixmap in the server.
+class X11RootWallpaperPicture {
+public:
+    enum class Publication { Shown, Stale, Failed };
+
+    ~X11RootWallpaperPicture();
+    X11RootWallpaperPicture(const X11RootWallpaperPicture&) = delete;
+    X11RootWallpaperPicture& operator=(const X11RootWallpaperPicture&) = delete;
+
+    // Decodes, scales and uploads; null with `why` set on failure, or once `cancelled` turns
+    // true. An empty display name means the one in DISPLAY.
+    static std::unique_ptr<X11RootWallpaperPicture> Prepare(const std::string& displayName,
+                                                            const std::filesystem::path& picture,
+                                                            const std::atomic<bool>& cancelled,
+                                                            std::string& why);
+
+    // Makes the pixmap the root window's background and publishes it in _XROOTPMAP_ID and
+    // ESETROOT_PMAP_ID, then frees the previous one. Stale (nothing changed) when the screen's
+    // layout is no longer the one it was made for. Publishing more than once is an error.
+    Publication Publish(std::string& why);
+
+    const std::filesystem::path& Path() const { return m_path; }
+    const PictureIdentity& Identity() const { return m_identity; }
+
+private:
+    X11RootWallpaperPicture() = default;
+
+    std::filesystem::path m_path;
+    PictureIdentity m_identity;
+    xcb_connection_t* m_connection = nullptr;
+    int m_screenNumber = 0;
+    X11Screen m_screen;
+    xcb_pixmap_t m_pixmap = XCB_NONE;
+    xcb_atom_t m_rootAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_setRootAtom = XCB_ATOM_NONE;
+};
+
+} // namespace murivo

@@ -1,0 +1,188 @@
+#include "platform/linux/X11RootWallpaperScreen.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace murivo {
+namespace {
+
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> XcbReply<Reply> TakeReply(Reply* reply) {
+    return XcbReply<Reply>(reply, &std::free);
+}
+
+std::optional<X11Channel> ChannelOf(uint32_t mask) {
+    if (mask == 0) {
+        return std::nullopt;
+    }
+    X11Channel channel{mask, std::countr_zero(mask), std::popcount(mask)};
+    const bool contiguous = (mask >> channel.shift) == (uint32_t(1) << channel.bits) - 1;
+    if (!contiguous || channel.bits > 8) {
+        return std::nullopt;
+    }
+    return channel;
+}
+
+std::vector<X11Area> RandrMonitors(xcb_connection_t* connection, xcb_window_t root) {
+    std::vector<X11Area> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present) {
+        return monitors;
+    }
+    auto version = TakeReply(xcb_randr_query_version_reply(
+        connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+    if (!version || (version->major_version == 1 && version->minor_version < 5)) {
+        return monitors;
+    }
+    auto reply = TakeReply(xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+    if (!reply) {
+        return monitors;
+    }
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+    }
+    return monitors;
+}
+
+} // namespace
+
+uint32_t X11Screen::PixelValue(uint8_t r, uint8_t g, uint8_t b) const {
+    const auto place = [](const X11Channel& channel, uint32_t value) {
+        return (value >> (8 - channel.bits)) << channel.shift;
+    };
+    const uint32_t value = place(red, r) | place(green, g) | place(blue, b);
+    // Bits outside the colour masks are alpha on a 32-bit visual: keep them opaque.
+    const uint32_t depthMask = depth >= 32 ? ~0u : (1u << depth) - 1;
+    return value | (depthMask & ~(red.mask | green.mask | blue.mask));
+}
+
+void X11Screen::ConvertRow(const uint8_t* rgb, int pixels, uint8_t* out) const {
+    const bool native = bitsPerPixel == 32 && red.mask == 0xff0000 && green.mask == 0xff00 &&
+                        blue.mask == 0xff &&
+                        lsbFirst == (std::endian::native == std::endian::little);
+    if (native) {
+        const uint32_t rest = PixelValue(0, 0, 0);
+        auto* words = reinterpret_cast<uint32_t*>(out);
+        for (int x = 0; x < pixels; ++x, rgb += 3) {
+            words[x] = rest | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+        }
+        return;
+    }
+    const int bytesPerPixel = bitsPerPixel / 8;
+    for (int x = 0; x < pixels; ++x, rgb += 3, out += bytesPerPixel) {
+        const uint32_t value = PixelValue(rgb[0], rgb[1], rgb[2]);
+        for (int b = 0; b < bytesPerPixel; ++b) {
+            const int byte = lsbFirst ? b : bytesPerPixel - 1 - b;
+            out[b] = uint8_t(value >> (8 * byte));
+        }
+    }
+}
+
+std::vector<X11Area> MonitorsToCover(std::vector<X11Area> monitors, int rootWidth, int rootHeight) {
+    std::vector<X11Area> inside;
+    for (X11Area area : monitors) {
+        const int right = std::min(rootWidth, area.x + area.width);
+        const int bottom = std::min(rootHeight, area.y + area.height);
+        area.x = std::max(0, area.x);
+        area.y = std::max(0, area.y);
+        area.width = right - area.x;
+        area.height = bottom - area.y;
+        // Mirrored outputs share one place: one copy does.
+        if (area.width > 0 && area.height > 0 &&
+            std::find(inside.begin(), inside.end(), area) == inside.end()) {
+            inside.push_back(area);
+        }
+    }
+    std::vector<X11Area> cover;
+    for (const X11Area& area : inside) {
+        const bool split = std::any_of(inside.begin(), inside.end(), [&](const X11Area& other) {
+            return !(other == area) && area.Contains(other);
+        });
+        if (!split) {
+            cover.push_back(area);
+        }
+    }
+    // Overlaps that remain (monitors placed partly over each other): the first one wins.
+    if (cover.empty()) {
+        cover.push_back({0, 0, rootWidth, rootHeight});
+    }
+    return cover;
+}
+
+bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
+                    std::string& why) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        why = "the display has no screen " + std::to_string(screenNumber);
+        return false;
+    }
+    const xcb_screen_t* data = screens.data;
+    screen.root = data->root;
+    screen.depth = data->root_depth;
+    screen.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    screen.resourceBase = setup->resource_id_base;
+    screen.resourceMask = setup->resource_id_mask;
+    if (screen.depth != 24 && screen.depth != 32) {
+        why = "unsupported root depth " + std::to_string(screen.depth);
+        return false;
+    }
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto depths = xcb_screen_allowed_depths_iterator(data); depths.rem > 0 && !visual;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == data->root_visual) {
+                visual = visuals.data;
+                break;
+            }
+        }
+    }
+    if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
+        why = "the root visual is not TrueColor";
+        return false;
+    }
+    const auto red = ChannelOf(visual->red_mask);
+    const auto green = ChannelOf(visual->green_mask);
+    const auto blue = ChannelOf(visual->blue_mask);
+    if (!red || !green || !blue) {
+        why = "unsupported colour masks";
+        return false;
+    }
+    screen.red = *red;
+    screen.green = *green;
+    screen.blue = *blue;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == screen.depth) {
+            screen.bitsPerPixel = formats.data->bits_per_pixel;
+            screen.scanlinePad = formats.data->scanline_pad;
+        }
+    }
+    if ((screen.bitsPerPixel != 24 && screen.bitsPerPixel != 32) || screen.scanlinePad < 8) {
+        why = "unsupported pixmap format of " + std::to_string(screen.bitsPerPixel) +
+              " bits per pixel";
+        return false;
+    }
+    // The setup gives the size the server started with; RandR may have changed it since.
+    auto geometry = TakeReply(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, screen.root), nullptr));
+    screen.width = geometry ? geometry->width : data->width_in_pixels;
+    screen.height = geometry ? geometry->height : data->height_in_pixels;
+    screen.monitors =
+        MonitorsToCover(RandrMonitors(connection, screen.root), screen.width, screen.height);
+    return true;
+}
+
+} // namespace murivo

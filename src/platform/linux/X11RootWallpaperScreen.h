@@ -1,0 +1,70 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace murivo {
+
+// One monitor's place on the root window, in root pixels.
+struct X11Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const X11Area&) const = default;
+    bool Contains(const X11Area& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
+};
+
+// One colour channel of a TrueColor visual: where its bits sit in a pixel value.
+struct X11Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+};
+
+// The root window, the layout of its monitors, and what a pixmap for it looks like in memory.
+struct X11Screen {
+    xcb_window_t root = XCB_NONE;
+    int width = 0;
+    int height = 0;
+    uint8_t depth = 0;
+    uint8_t bitsPerPixel = 0;
+    uint8_t scanlinePad = 0;
+    bool lsbFirst = true;
+    X11Channel red, green, blue;
+    uint32_t resourceBase = 0;
+    uint32_t resourceMask = 0;
+    // Each gets its own copy of the picture; never empty, never overlapping.
+    std::vector<X11Area> monitors;
+
+    uint32_t BytesPerRow(int pixels) const {
+        const uint32_t bits = uint32_t(pixels) * bitsPerPixel;
+        return (bits + scanlinePad - 1) / scanlinePad * scanlinePad / 8;
+    }
+    // The pixel value of an opaque colour.
+    uint32_t PixelValue(uint8_t r, uint8_t g, uint8_t b) const;
+    // Writes `pixels` RGB pixels as one row of a pixmap of this screen.
+    void ConvertRow(const uint8_t* rgb, int pixels, uint8_t* out) const;
+    bool SameLayout(const X11Screen& other) const {
+        return root == other.root && width == other.width && height == other.height &&
+               monitors == other.monitors;
+    }
+};
+
+// Reads the screen from the server (the root's current size, RandR's monitors); false with
+// `why` set when its pixels are of a kind this program cannot write.
+bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
+                    std::string& why);
+
+// The monitors to cover: RandR's active monitors inside the root window; where one holds
+// others (a monitor split into parts), the parts; the whole root when RandR names none.
+std::vector<X11Area> MonitorsToCover(std::vector<X11Area> monitors, int rootWidth, int rootHeight);
+
+} // namespace murivo
