@@ -8,7 +8,8 @@ set -eu
 # Building and running, and the throwaway desktop of the headless demo.
 RUN_PACKAGES="
 cmake g++ make pkg-config
-qt6-base-dev qt6-qpa-plugins libglib2.0-dev libglib2.0-bin libxcb1-dev libxcb-randr0-dev libjpeg-dev
+qt6-base-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev libglib2.0-dev libglib2.0-bin libxcb1-dev
+libxcb-randr0-dev libjpeg-dev
 libgtest-dev googletest
 fonts-nanum gsettings-desktop-schemas qt6-wayland
 xvfb tint2 x11-utils imagemagick

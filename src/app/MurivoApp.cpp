@@ -8,6 +8,7 @@
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
 #include "app/ObservedWallpaperSetter.h"
+#include "app/Translation.h"
 #include "app/TrayAbsenceNotice.h"
 #ifndef _WIN32
 #include "app/DBusService.h"
@@ -80,6 +81,7 @@ bool CMurivoApp::InitInstance() {
     app->setApplicationVersion(MURIVO_VERSION);
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
+    murivo::InstallTranslation(*app);
 
     // Each picture the desktop took is announced from the event loop, whichever thread set it.
     m_setter = std::make_unique<ObservedWallpaperSetter>(

@@ -1,5 +1,7 @@
 #include "ui/SetWallPaperDlg.h"
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -29,13 +31,33 @@ CSetWallPaperDlg* CSetWallPaperDlg::s_pOpenDlg = nullptr;
 namespace {
 constexpr int kFolderBytesRole = Qt::UserRole;
 
-const QString kTitle = QStringLiteral("윈도우 배경 화면 자동 변경 (Ver 0.1)");
-const QString kBrowseTitle = QStringLiteral("윈도우 배경화면 폴더 지정");
-const QString kAlreadyListed = QStringLiteral("이미 추가된 폴더입니다.");
-const QString kAutoStartNotSet = QStringLiteral("윈도우 시작시 자동 실행을 설정하지 못했습니다.");
-const QString kAutoStartNotCleared =
-    QStringLiteral("윈도우 시작시 자동 실행을 해제하지 못했습니다.");
-const QString kNotSaved = QStringLiteral("설정을 저장하지 못했습니다.\n파일: %1\n이유: %2");
+const char* const kTitle =
+    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경 화면 자동 변경 (Ver 0.1)");
+const char* const kBrowseTitle = QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경화면 폴더 지정");
+const char* const kAlreadyListed = QT_TRANSLATE_NOOP("CSetWallPaperDlg", "이미 추가된 폴더입니다.");
+const char* const kAutoStartNotSet =
+    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 시작시 자동 실행을 설정하지 못했습니다.");
+const char* const kAutoStartNotCleared =
+    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 시작시 자동 실행을 해제하지 못했습니다.");
+const char* const kNotSaved =
+    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "설정을 저장하지 못했습니다.\n파일: %1\n이유: %2");
+
+// The interval labels are stored in Korean; the list shows them in the user's language.
+QString IntervalText(const std::string& label) {
+    return QCoreApplication::translate("IntervalOptions", label.c_str());
+}
+
+// The stored label for what the field shows, in any of the two languages; text that names no
+// interval stays as it is.
+std::string IntervalLabelOf(const QString& shown) {
+    std::vector<IntervalOption> options;
+    BuildIntervalOptions(options);
+    for (const IntervalOption& option : options) {
+        if (shown == IntervalText(option.label))
+            return option.label;
+    }
+    return shown.toStdString();
+}
 
 // Why the folder cannot be added, or an empty text when it can.
 QString FolderNameRefusal(const QByteArray& folder) {
@@ -43,12 +65,15 @@ QString FolderNameRefusal(const QByteArray& folder) {
     case FolderNameProblem::None:
         return {};
     case FolderNameProblem::LineBreak:
-        return QStringLiteral("폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다.");
+        return QCoreApplication::translate(
+            "CSetWallPaperDlg", "폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다.");
     case FolderNameProblem::EdgeBlank:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "CSetWallPaperDlg",
             "폴더 이름의 처음이나 끝에 공백이 있어 설정 파일에 저장할 수 없습니다.");
     case FolderNameProblem::Nul:
-        return QStringLiteral("폴더 이름에 NUL 문자가 있어 설정 파일에 저장할 수 없습니다.");
+        return QCoreApplication::translate(
+            "CSetWallPaperDlg", "폴더 이름에 NUL 문자가 있어 설정 파일에 저장할 수 없습니다.");
     }
     return {};
 }
@@ -58,22 +83,25 @@ QString SaveFailureReason(const ProfileError& error) {
     switch (error.kind) {
     case ProfileError::Kind::None:
     case ProfileError::Kind::WriteFailed:
-        reason = QStringLiteral("파일을 쓰지 못했습니다");
+        reason = QCoreApplication::translate("CSetWallPaperDlg", "파일을 쓰지 못했습니다");
         break;
     case ProfileError::Kind::NotAFile:
-        reason = QStringLiteral("일반 파일이 아닙니다");
+        reason = QCoreApplication::translate("CSetWallPaperDlg", "일반 파일이 아닙니다");
         break;
     case ProfileError::Kind::Unreadable:
-        reason = QStringLiteral("파일을 읽을 수 없어 덮어쓰지 않았습니다");
+        reason = QCoreApplication::translate("CSetWallPaperDlg",
+                                             "파일을 읽을 수 없어 덮어쓰지 않았습니다");
         break;
     case ProfileError::Kind::TooLarge:
-        reason = QStringLiteral("파일이 너무 커서 덮어쓰지 않았습니다");
+        reason =
+            QCoreApplication::translate("CSetWallPaperDlg", "파일이 너무 커서 덮어쓰지 않았습니다");
         break;
     case ProfileError::Kind::ReadOnly:
-        reason = QStringLiteral("파일에 쓸 권한이 없습니다");
+        reason = QCoreApplication::translate("CSetWallPaperDlg", "파일에 쓸 권한이 없습니다");
         break;
     case ProfileError::Kind::BadValue:
-        reason = QStringLiteral("파일에 저장할 수 없는 값이 있습니다");
+        reason =
+            QCoreApplication::translate("CSetWallPaperDlg", "파일에 저장할 수 없는 값이 있습니다");
         break;
     }
     if (error.systemError != 0)
@@ -153,7 +181,7 @@ QUrl HomePageOf(const std::filesystem::path& iniFile) {
 } // namespace
 
 CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(kTitle);
+    setWindowTitle(tr(kTitle));
     // A fixed frame with a close button only: no resizing, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -182,23 +210,28 @@ int CSetWallPaperDlg::DoModal() {
 
 void CSetWallPaperDlg::CreateControls() {
     // Template order, which is also the tab order.
-    m_btnOk = new QPushButton(QStringLiteral("확인"), this);
+    m_btnOk = new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "확인"), this);
     m_btnOk->setObjectName(QStringLiteral("IDOK"));
     m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    m_btnCancel = new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "취소"), this);
     m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_lblFolders = new QLabel(QStringLiteral("작업 대상 배경화면 폴더(하위 폴더 포함)"), this);
+    m_lblFolders = new QLabel(
+        QCoreApplication::translate("CSetWallPaperDlg", "작업 대상 배경화면 폴더(하위 폴더 포함)"),
+        this);
     m_lstFolders = new QListWidget(this);
     m_lstFolders->setObjectName(QStringLiteral("IDC_LIST_FOLDERS"));
     m_lstFolders->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lstFolders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lstFolders->setTextElideMode(Qt::ElideMiddle);
     m_lstFolders->setUniformItemSizes(true);
-    m_btnAddFolder = new QPushButton(QStringLiteral("폴더 추가"), this);
+    m_btnAddFolder =
+        new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "폴더 추가"), this);
     m_btnAddFolder->setObjectName(QStringLiteral("IDC_BTN_ADD_FOLDER"));
-    m_btnDeleteFolder = new QPushButton(QStringLiteral("폴더 삭제"), this);
+    m_btnDeleteFolder =
+        new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "폴더 삭제"), this);
     m_btnDeleteFolder->setObjectName(QStringLiteral("IDC_BTN_DELETE_FOLDER"));
-    m_chkStartOnBooting = new QCheckBox(QStringLiteral("윈도우 시작시 자동 실행"), this);
+    m_chkStartOnBooting = new QCheckBox(
+        QCoreApplication::translate("CSetWallPaperDlg", "윈도우 시작시 자동 실행"), this);
     m_chkStartOnBooting->setObjectName(QStringLiteral("IDC_CHK_START_ON_BOOTING"));
     m_cmbInterval = new QComboBox(this);
     m_cmbInterval->setObjectName(QStringLiteral("IDC_CMB_INTERVAL"));
@@ -209,9 +242,10 @@ void CSetWallPaperDlg::CreateControls() {
     BuildIntervalOptions(options);
     // Every label but the first ("1초"), which is reached only by typing it.
     for (size_t i = 1; i < options.size(); ++i)
-        m_cmbInterval->addItem(QString::fromStdString(options[i].label));
-    m_lblInterval = new QLabel(QStringLiteral("변경주기"), this);
-    m_grpOptions = new QGroupBox(QStringLiteral("실행 옵션"), this);
+        m_cmbInterval->addItem(IntervalText(options[i].label));
+    m_lblInterval = new QLabel(QCoreApplication::translate("CSetWallPaperDlg", "변경주기"), this);
+    m_grpOptions =
+        new QGroupBox(QCoreApplication::translate("CSetWallPaperDlg", "실행 옵션"), this);
     m_lnkHome = new QLabel(this);
     m_lnkHome->setObjectName(QStringLiteral("IDC_LINK_HOME"));
     const QString address = m_homePage.toString();
@@ -221,9 +255,10 @@ void CSetWallPaperDlg::CreateControls() {
     m_lnkHome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_lnkHome->setOpenExternalLinks(false);
     m_lnkHome->setFocusPolicy(Qt::StrongFocus);
-    m_chkRandom = new QCheckBox(QStringLiteral("순서 섞기"), this);
+    m_chkRandom = new QCheckBox(QCoreApplication::translate("CSetWallPaperDlg", "순서 섞기"), this);
     m_chkRandom->setObjectName(QStringLiteral("IDC_CHK_RANDOM"));
-    m_chkSetupOnStart = new QCheckBox(QStringLiteral("시작시 설정 화면 실행"), this);
+    m_chkSetupOnStart = new QCheckBox(
+        QCoreApplication::translate("CSetWallPaperDlg", "시작시 설정 화면 실행"), this);
     m_chkSetupOnStart->setObjectName(QStringLiteral("IDC_CHK_SETUP_ON_START"));
 
     // The frame is drawn under the controls it surrounds and takes no clicks from them.
@@ -328,8 +363,7 @@ void CSetWallPaperDlg::OnInitDialog() {
     // A type without an entry of its own (11, or none at all) shows an empty field, and OK then
     // keeps the stored type.
     const int index =
-        label.empty() ? -1
-                      : m_cmbInterval->findText(QString::fromStdString(label), Qt::MatchStartsWith);
+        label.empty() ? -1 : m_cmbInterval->findText(IntervalText(label), Qt::MatchStartsWith);
     m_cmbInterval->setCurrentIndex(index);
     if (index < 0)
         m_cmbInterval->setEditText(QString());
@@ -361,7 +395,7 @@ bool CSetWallPaperDlg::IsFolderListed(const QByteArray& folder) const {
 }
 
 bool CSetWallPaperDlg::BrowseForFolder(QString& path, QWidget* owner) {
-    const std::optional<QString> chosen = murivo::ui::ChooseFolder(owner, kBrowseTitle);
+    const std::optional<QString> chosen = murivo::ui::ChooseFolder(owner, tr(kBrowseTitle));
     if (!chosen) {
         path.clear();
         return false;
@@ -382,7 +416,7 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
         return;
     }
     if (IsFolderListed(folder)) {
-        murivo::ui::ShowMessage(this, kAlreadyListed);
+        murivo::ui::ShowMessage(this, tr(kAlreadyListed));
         return;
     }
     InsertFolderSorted(folder);
@@ -402,7 +436,7 @@ void CSetWallPaperDlg::OnBnClickedOk() {
         const QByteArray bytes = m_lstFolders->item(row)->data(kFolderBytesRole).toByteArray();
         m_store.m_folders.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
-    m_store.SetIntervalTypeByLabel(m_cmbInterval->currentText().toStdString());
+    m_store.SetIntervalTypeByLabel(IntervalLabelOf(m_cmbInterval->currentText()));
     m_store.m_bRandom = m_chkRandom->isChecked();
     m_store.m_bSetupOnStart = m_chkSetupOnStart->isChecked();
     RecordAutoStart();
@@ -414,7 +448,8 @@ void CSetWallPaperDlg::OnBnClickedOk() {
 #else
         const QString shown = QFile::decodeName(QByteArray::fromStdString(file.native()));
 #endif
-        murivo::ui::ShowMessage(this, kNotSaved.arg(shown, SaveFailureReason(m_store.m_saveError)),
+        murivo::ui::ShowMessage(this,
+                                tr(kNotSaved).arg(shown, SaveFailureReason(m_store.m_saveError)),
                                 QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
@@ -427,11 +462,11 @@ void CSetWallPaperDlg::RecordAutoStart() {
     if (m_chkStartOnBooting->isChecked()) {
         m_store.m_bStartOnBooting = RegisterAutoStart(murivo::ExecutablePath());
         if (!m_store.m_bStartOnBooting)
-            murivo::ui::ShowMessage(this, kAutoStartNotSet);
+            murivo::ui::ShowMessage(this, tr(kAutoStartNotSet));
     } else {
         m_store.m_bStartOnBooting = !UnregisterAutoStart();
         if (m_store.m_bStartOnBooting)
-            murivo::ui::ShowMessage(this, kAutoStartNotCleared);
+            murivo::ui::ShowMessage(this, tr(kAutoStartNotCleared));
     }
 }
 

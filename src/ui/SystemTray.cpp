@@ -1,5 +1,8 @@
 #include "ui/SystemTray.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include "platform/linux/QtNotifyIcon.h"
 
 // The icon's animation and the tray's own popup menu are not built: nothing in this program
@@ -71,7 +74,14 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     m_iconData.uFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
     m_iconData.uCallbackMessage = murivo::wm::TrayIconNotify;
     m_iconData.hIcon = icon;
-    m_iconData.szTip = std::u16string(TRAY_TIP).substr(0, s_maxTipLength - 1);
+    // The program's own tip, in the user's language (TRAY_TIP, marked here for the translation
+    // tools).
+    static_cast<void>(QT_TRANSLATE_NOOP("CSystemTray", "윈도우 바탕화면 배경 변경"));
+    const std::u16string tip =
+        QCoreApplication::translate("CSystemTray",
+                                    QString::fromStdU16String(TRAY_TIP).toUtf8().constData())
+            .toStdU16String();
+    m_iconData.szTip = tip.substr(0, s_maxTipLength - 1);
 
     m_bIconHidden = false;
     m_addFlags = m_iconData.uFlags;

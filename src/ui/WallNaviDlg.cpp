@@ -1,5 +1,6 @@
 #include "ui/WallNaviDlg.h"
 
+#include <QCoreApplication>
 #include <QRect>
 #include <QSize>
 
@@ -38,7 +39,7 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     setModal(false);
     // Closing this window must never end a tray program.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("윈도우 배경 탐색"));
+    setWindowTitle(QCoreApplication::translate("CWallNaviDlg", "윈도우 배경 탐색"));
     const QFont font = DialogUnits::TemplateFont();
     setFont(font);
     const DialogUnits units(font);
@@ -51,14 +52,16 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
         button.setText(caption);
         button.setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     };
-    place(m_btnNext, "IDC_BTN_NEXT", IDC_BTN_NEXT, QStringLiteral("다음 배경"), kNextRect);
-    place(m_btnPrev, "IDC_BTN_PREV", IDC_BTN_PREV, QStringLiteral("이전 배경"), kPrevRect);
+    place(m_btnNext, "IDC_BTN_NEXT", IDC_BTN_NEXT,
+          QCoreApplication::translate("CWallNaviDlg", "다음 배경"), kNextRect);
+    place(m_btnPrev, "IDC_BTN_PREV", IDC_BTN_PREV,
+          QCoreApplication::translate("CWallNaviDlg", "이전 배경"), kPrevRect);
     setTabOrder(&m_btnNext, &m_btnPrev);
 }
 
 bool CWallNaviDlg::OnInitDialog() {
-    m_btnNext.SetNote(QStringLiteral("다음 윈도우 배경으로 변경"));
-    m_btnPrev.SetNote(QStringLiteral("이전 윈도우 배경으로 변경"));
+    m_btnNext.SetNote(QCoreApplication::translate("CWallNaviDlg", "다음 윈도우 배경으로 변경"));
+    m_btnPrev.SetNote(QCoreApplication::translate("CWallNaviDlg", "이전 윈도우 배경으로 변경"));
     // The first button takes the focus when the window is shown.
     m_btnNext.setFocus(Qt::OtherFocusReason);
     return true;

@@ -46,8 +46,10 @@ class Desktop:
             "XDG_RUNTIME_DIR": self.tmp,
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent",
             "QT_QPA_PLATFORM": "xcb",
+            # The program's own (Korean) texts, whatever language the machine runs in.
+            "LANG": "C.UTF-8",
         })
-        for var in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SWAYSOCK",
+        for var in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SWAYSOCK",
                     "KDE_FULL_SESSION", "XDG_SESSION_DESKTOP"):
             self.env.pop(var, None)
 

@@ -1,6 +1,7 @@
 #include "platform/linux/QtTrayMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QString>
 
@@ -12,9 +13,11 @@ bool Shown(const TrayMenuItem& row) {
     return row.flags == TrayMenuItem::MF_STRING || row.flags == TrayMenuItem::MF_SEPARATOR;
 }
 
-// The menu's texts carry no mnemonics: an ampersand is shown as it is.
+// The menu's texts carry no mnemonics: an ampersand is shown as it is. The rows hold the
+// program's own texts, shown in the user's language.
 QString Label(const TrayMenuItem& row) {
-    return QString::fromStdString(row.text).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return QCoreApplication::translate("TrayMenu", row.text.c_str())
+        .replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 bool SameShape(const QList<QAction*>& actions, const std::vector<const TrayMenuItem*>& rows) {
