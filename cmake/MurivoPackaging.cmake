@@ -45,17 +45,27 @@ foreach(size 32 48 128 256)
 endforeach()
 
 # Debian ships manual pages compressed; -n keeps the name and time out, so builds are reproducible.
+# The English page and its Korean translation (man -L ko murivo).
 find_program(MURIVO_GZIP gzip)
 if(MURIVO_GZIP)
     set(MURIVO_MAN_PAGE ${CMAKE_BINARY_DIR}/install/murivo.1.gz)
+    set(MURIVO_MAN_PAGE_KO ${CMAKE_BINARY_DIR}/install/ko/murivo.1.gz)
     add_custom_command(OUTPUT ${MURIVO_MAN_PAGE}
         COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/res/murivo.1
             ${CMAKE_BINARY_DIR}/install/murivo.1
         COMMAND ${MURIVO_GZIP} -9nf ${CMAKE_BINARY_DIR}/install/murivo.1
         DEPENDS ${CMAKE_SOURCE_DIR}/res/murivo.1 VERBATIM)
-    add_custom_target(murivo_man_page ALL DEPENDS ${MURIVO_MAN_PAGE})
+    add_custom_command(OUTPUT ${MURIVO_MAN_PAGE_KO}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/res/murivo.ko.1
+            ${CMAKE_BINARY_DIR}/install/ko/murivo.1
+        COMMAND ${MURIVO_GZIP} -9nf ${CMAKE_BINARY_DIR}/install/ko/murivo.1
+        DEPENDS ${CMAKE_SOURCE_DIR}/res/murivo.ko.1 VERBATIM)
+    add_custom_target(murivo_man_page ALL DEPENDS ${MURIVO_MAN_PAGE} ${MURIVO_MAN_PAGE_KO})
+    install(FILES ${MURIVO_MAN_PAGE_KO} DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
 else()
     set(MURIVO_MAN_PAGE ${CMAKE_SOURCE_DIR}/res/murivo.1)
+    install(FILES ${CMAKE_SOURCE_DIR}/res/murivo.ko.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1
+        RENAME murivo.1)
 endif()
 install(FILES ${MURIVO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/murivo)

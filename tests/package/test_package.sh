@@ -53,6 +53,7 @@ expected=$(sort <<END
 ./usr/share/icons/hicolor/32x32/apps/$id.png
 ./usr/share/icons/hicolor/48x48/apps/$id.png
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
+./usr/share/man/ko/man1/murivo.1.gz
 ./usr/share/man/man1/murivo.1.gz
 ./usr/share/metainfo/$id.metainfo.xml
 END
@@ -103,7 +104,11 @@ man=$(gzip -dc "$share/man/man1/murivo.1.gz" | sed 's/\\-/-/g')
 echo "$man" | grep -q "^\.TH MURIVO 1 .*\"Murivo $version\"" || fail "the manual page is not of $version"
 options=$("$root/usr/bin/murivo" --help | grep -Eo -- '--[a-z]+' | sort -u)
 [ -n "$options" ] || fail "--help lists no options"
+# The Korean page (man -L ko) is of the same version and names them too.
+man_ko=$(gzip -dc "$share/man/ko/man1/murivo.1.gz" | sed 's/\\-/-/g')
+echo "$man_ko" | grep -q "^\.TH MURIVO 1 .*\"Murivo $version\"" || fail "the Korean page is not of $version"
 for option in $options; do
     echo "$man" | grep -q -- "$option" || fail "the manual page lacks $option"
+    echo "$man_ko" | grep -q -- "$option" || fail "the Korean manual page lacks $option"
 done
 echo "ok"
