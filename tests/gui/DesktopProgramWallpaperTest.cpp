@@ -1,5 +1,8 @@
 // The backends that start a desktop's own program (pcmanfm-qt, pcmanfm, hyprctl), against
-// recording stand-ins put first on PATH.
+// recording stand-ins put first on PATH: they show the exact argument bytes (the real programs
+// keep a picture's name in their own way, or not at all for bytes that are not UTF-8) and can
+// fail on demand. The real pcmanfm and pcmanfm-qt are driven by the e2e tests
+// test_lxde_desktop.py and test_lxqt_desktop.py; hyprland does not run without a GPU.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +16,11 @@
 #include "ScratchDir.h"
 #include "platform/DesktopEntryExec.h"
 #include "platform/linux/HyprpaperWallpaper.h"
+#include "platform/linux/LxqtDesktopMode.h"
 #include "platform/linux/PcmanfmWallpaper.h"
 
 using murivo::HyprpaperWallpaper;
+using murivo::LxqtDesktopMode;
 using murivo::PcmanfmWallpaper;
 using murivo::exec::QuoteArgument;
 using Words = std::vector<std::string>;
@@ -98,8 +103,10 @@ TEST_F(DesktopProgramWallpaperTest, PcmanfmProgramsGetThePathAsOneArgument) {
         fs::remove(CallsFile());
         EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxqt).Apply(path));
         EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxde).Apply(path));
+        // No LXQt desktop runs here to tell its mode, so the picture is stretched to show.
         EXPECT_EQ(Calls(),
-                  (std::vector<Words>{{"--set-wallpaper=" + path}, {"--set-wallpaper", path}}));
+                  (std::vector<Words>{{"--set-wallpaper=" + path, "--wallpaper-mode=stretch"},
+                                      {"--set-wallpaper", path}}));
     }
     // A relative name reaches the desktop as a full path: it runs in another folder.
     const fs::path previous = fs::current_path();
@@ -173,6 +180,39 @@ TEST_F(DesktopProgramWallpaperTest, HyprpaperMustAnswerOk) {
     }
     fs::remove(Bin() / "hyprctl");
     EXPECT_FALSE(HyprpaperWallpaper().Apply(picture)) << "no hyprctl";
+}
+
+TEST_F(DesktopProgramWallpaperTest, LxqtModeComesFromTheProfileItRunsWith) {
+    EXPECT_EQ(LxqtDesktopMode::ProfileOf({"pcmanfm-qt", "--desktop"}), "default");
+    EXPECT_EQ(LxqtDesktopMode::ProfileOf({"pcmanfm-qt", "--desktop", "--profile=lxqt"}), "lxqt");
+    EXPECT_EQ(LxqtDesktopMode::ProfileOf({"pcmanfm-qt", "-p", "mine", "--desktop"}), "mine");
+    EXPECT_EQ(LxqtDesktopMode::ProfileOf({"pcmanfm-qt", "--profile", "x y"}), "x y");
+
+    const fs::path user = m_dir.Path() / "user";
+    const fs::path system = m_dir.Path() / "system";
+    const auto write = [](const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    write(user / "pcmanfm-qt/lxqt/settings.conf",
+          "[System]\nWallpaperMode=tile\n\n[Desktop]\nBgColor=#000000\n WallpaperMode = fit \n");
+    write(system / "pcmanfm-qt/lxqt/settings.conf", "[Desktop]\nWallpaperMode=zoom\n");
+    write(system / "pcmanfm-qt/other/settings.conf", "[Desktop]\nWallpaperMode=center\n");
+    write(user / "pcmanfm-qt/default/settings.conf", "[Desktop]\nWallpaperMode=none\n");
+    setenv("XDG_CONFIG_HOME", user.c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", ("/nonexistent:" + system.native()).c_str(), 1);
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("lxqt"), "fit") << "the user's own file first";
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("other"), "center") << "then the system's";
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("default"), "none");
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("missing"), "");
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("../pcmanfm-qt/lxqt"), "") << "a profile is one folder";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CONFIG_DIRS");
+
+    for (const char* mode : {"stretch", "fit", "center", "tile", "zoom"})
+        EXPECT_TRUE(LxqtDesktopMode::ShowsPicture(mode)) << mode;
+    for (const char* mode : {"none", "color", "", "Zoom"})
+        EXPECT_FALSE(LxqtDesktopMode::ShowsPicture(mode)) << mode;
 }
 
 } // namespace

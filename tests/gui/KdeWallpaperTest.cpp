@@ -1,28 +1,20 @@
-// KdeWallpaper: the script it sends (run in a real JavaScript engine, node) and the call to a
-// stand-in Plasma shell on a private session bus.
+// KdeWallpaper: the string literals of its script (run in a real JavaScript engine, node) and its
+// failures when there is no Plasma.
 
 #include <gtest/gtest.h>
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "PrivateBus.h"
 #include "ScratchDir.h"
-#include "TestProcess.h"
 #include "platform/linux/KdeWallpaper.h"
 #include "platform/linux/ProgramRun.h"
 
 using murivo::KdeWallpaper;
 using murivo::test::PrivateBus;
-using murivo::test::TestProcess;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -94,114 +86,17 @@ TEST(KdeScriptTest, StringLiteralHoldsAnyTextExactly) {
     EXPECT_EQ(NodeCodeUnits(dir.Path(), "[\n" + literals.join(",\n") + "\n]"), expected);
 }
 
-class KdeWallpaperTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!HaveNode())
-            GTEST_SKIP() << "node is not installed; the stand-in Plasma runs scripts with it";
-        ASSERT_TRUE(m_dir.IsValid());
-        ASSERT_TRUE(m_bus.IsValid()) << "dbus-daemon did not start";
-        m_client = m_bus.Connect();
-    }
-
-    // Desktop 0 and 2 show a plain picture, desktop 1 a slideshow.
-    void WriteDesktops(const char* plugin0 = "org.kde.image",
-                       const char* plugin2 = "org.kde.image") {
-        const QJsonObject oldImage{
-            {"Wallpaper/org.kde.image/General", QJsonObject{{"Image", "file:///old.jpg"}}}};
-        const QJsonArray desktops{
-            QJsonObject{{"plugin", plugin0}, {"config", oldImage}},
-            QJsonObject{{"plugin", "org.kde.slideshow"}, {"config", QJsonObject{}}},
-            QJsonObject{{"plugin", plugin2}, {"config", QJsonObject{}}},
-        };
-        std::ofstream(m_dir.Path() / "state.json")
-            << QJsonDocument(QJsonObject{{"desktops", desktops}, {"writes", QJsonArray{}}})
-                   .toJson()
-                   .toStdString();
-    }
-
-    void StartPlasma() {
-        m_plasma = std::make_unique<TestProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     (fs::path(__FILE__).parent_path() / "fake_plasmashell.py"),
-                                     m_dir.Path().native()},
-            std::vector<std::pair<std::string, std::optional<std::string>>>{
-                {"DBUS_SESSION_BUS_ADDRESS", m_bus.Address()}},
-            (m_dir.Path() / "plasma.log").native());
-        ASSERT_TRUE(m_bus.WaitForName(m_client, KdeWallpaper::kService));
-    }
-
-    QJsonObject State() const {
-        return QJsonDocument::fromJson(
-                   QByteArray::fromStdString(ReadAll(m_dir.Path() / "state.json")))
-            .object();
-    }
-    QString ImageOf(int desktop) const {
-        return State()["desktops"][desktop]["config"]["Wallpaper/org.kde.image/General"]["Image"]
-            .toString();
-    }
-    // The values written to Image on one desktop, in order.
-    QStringList WritesOf(int desktop) const {
-        QStringList values;
-        for (const QJsonValue write : State()["writes"].toArray()) {
-            if (write[0].toInt() == desktop && write[2].toString() == "Image")
-                values << write[3].toString();
-        }
-        return values;
-    }
-
-    fs::path Picture(const std::string& name) const {
-        const fs::path path = m_dir.Path() / name;
-        std::ofstream(path) << "picture";
-        return path;
-    }
-
-    murivo::test::ScratchDir m_dir;
-    PrivateBus m_bus;
-    QDBusConnection m_client{QString()};
-    std::unique_ptr<TestProcess> m_plasma;
-};
-
-TEST_F(KdeWallpaperTest, EveryImageDesktopGetsTheFileUrl) {
-    WriteDesktops();
-    StartPlasma();
-    const fs::path picture = Picture("it's \"바다\" \\ #1\nnew line.jpg");
-    EXPECT_TRUE(KdeWallpaper(m_bus.Connect()).Apply(picture));
-
-    for (int desktop : {0, 2}) {
-        const QString url = ImageOf(desktop);
-        SCOPED_TRACE(url.toStdString());
-        EXPECT_TRUE(url.startsWith("file:///"));
-        EXPECT_FALSE(url.contains(' ') || url.contains('#') || url.contains('\n') ||
-                     url.contains('"') || url.contains('\\'))
-            << "not percent-encoded";
-        EXPECT_EQ(QUrl::fromEncoded(url.toUtf8()).toLocalFile().toStdString(), picture.native());
-    }
-    EXPECT_TRUE(WritesOf(1).isEmpty()) << "the slideshow desktop is left alone";
-}
-
-TEST_F(KdeWallpaperTest, RepeatingThePathClearsItFirst) {
-    WriteDesktops();
-    StartPlasma();
-    const fs::path picture = Picture("same.jpg");
-    KdeWallpaper setter(m_bus.Connect());
-    ASSERT_TRUE(setter.Apply(picture));
-    ASSERT_TRUE(setter.Apply(picture));
-    const QString url = ImageOf(0);
-    // A value written again unchanged would not make Plasma reload the file.
-    EXPECT_EQ(WritesOf(0), (QStringList{url, "", url}));
-    EXPECT_EQ(ImageOf(2), url);
-}
-
-TEST_F(KdeWallpaperTest, FailsWhenPlasmaIsAbsentOrHasNoImageDesktop) {
-    const fs::path picture = Picture("a.jpg");
-    EXPECT_FALSE(KdeWallpaper(m_bus.Connect(), 5'000).Apply(picture)) << "no Plasma on the bus";
-
-    WriteDesktops("org.kde.color", "org.kde.potd");
-    StartPlasma();
-    EXPECT_FALSE(KdeWallpaper(m_bus.Connect()).Apply(picture)) << "no desktop shows a picture";
-    EXPECT_TRUE(State()["writes"].toArray().isEmpty());
-    EXPECT_FALSE(KdeWallpaper(m_bus.Connect()).Apply(m_dir.Path() / "missing.jpg"));
+// What the script does to real desktops is checked on the real plasmashell (e2e
+// test_plasma_desktop.py); here only what needs no Plasma at all.
+TEST(KdeWallpaperTest, FailsWithoutPlasmaOrWithoutThePicture) {
+    murivo::test::ScratchDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsValid()) << "dbus-daemon did not start";
+    const fs::path picture = dir.Path() / "a.jpg";
+    std::ofstream(picture) << "picture";
+    EXPECT_FALSE(KdeWallpaper(bus.Connect(), 5'000).Apply(picture)) << "no Plasma on the bus";
+    EXPECT_FALSE(KdeWallpaper(bus.Connect(), 5'000).Apply(dir.Path() / "missing.jpg"));
 }
 
 } // namespace

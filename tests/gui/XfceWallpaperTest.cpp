@@ -134,15 +134,18 @@ protected:
     std::unique_ptr<TestProcess> m_daemon;
 };
 
-TEST_F(XfceWallpaperTest, EveryExistingMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
+TEST_F(XfceWallpaperTest, EveryMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
     WriteChannel(ConfigHome());
     StartDaemon();
     const fs::path picture = Picture("바다 & 'sky' #1.jpg");
-    XfceWallpaper setter = Setter({"Ignored-1"}); // existing properties win over screen names
+    // HDMI-1 is known to xfdesktop; DP-3 was plugged in since and has no properties yet.
+    XfceWallpaper setter = Setter({"HDMI-1", "DP-3"});
     EXPECT_TRUE(setter.Apply(picture));
 
     const QString expected = QString::fromStdString(picture.native());
-    const QStringList images = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+    const QStringList images = {"/backdrop/screen0/monitorDP-3/workspace0/last-image",
+                                "/backdrop/screen0/monitorDP-3/workspace1/last-image",
+                                "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
                                 "/backdrop/screen0/monitorHDMI-1/workspace1/last-image",
                                 "/backdrop/screen0/monitoreDP-1/workspace0/last-image",
                                 "/backdrop/screen0/monitoreDP-1/workspace1/last-image"};
@@ -150,7 +153,7 @@ TEST_F(XfceWallpaperTest, EveryExistingMonitorAndWorkspaceGetsThePictureAndKeeps
     for (const QString& property : images)
         EXPECT_EQ(backdrop.value(property).toString(), expected) << property.toStdString();
     EXPECT_EQ(backdrop.value("/backdrop/screen0/monitorHDMI-1/workspace0/image-style").toInt(), 5);
-    EXPECT_EQ(backdrop.size(), 5) << "nothing created next to the existing properties";
+    EXPECT_EQ(backdrop.size(), images.size() + 1) << "nothing else created";
 
     // xfconfd writes the channel when it ends; a new daemon reads the same values back.
     StopDaemon();
@@ -174,6 +177,20 @@ TEST_F(XfceWallpaperTest, FreshDesktopGetsOnePropertyPerMonitorName) {
     for (const QVariant& value : backdrop)
         EXPECT_EQ(value.toString(), expected);
 
+    // The window manager's workspace count gives each monitor RandR names that many; one that
+    // is gone keeps what it has.
+    const QString countProperty = "/general/workspace_count";
+    QDBusMessage count = QDBusMessage::createMethodCall(XfceWallpaper::kService, "/org/xfce/Xfconf",
+                                                        "org.xfce.Xfconf", "SetProperty");
+    count << QStringLiteral("xfwm4") << countProperty << QVariant::fromValue(QDBusVariant(3));
+    ASSERT_EQ(m_client.call(count).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(Setter({"DP-2"}).Apply(picture));
+    EXPECT_EQ(Backdrop().keys(),
+              (QStringList{"/backdrop/screen0/monitorDP-2/workspace0/last-image",
+                           "/backdrop/screen0/monitorDP-2/workspace1/last-image",
+                           "/backdrop/screen0/monitorDP-2/workspace2/last-image",
+                           "/backdrop/screen0/monitorHDMI-A-1/workspace0/last-image"}));
+
     // No monitor names and nothing to set: that is a failure, not a quiet success.
     StopDaemon();
     fs::remove_all(ConfigHome());
@@ -181,7 +198,7 @@ TEST_F(XfceWallpaperTest, FreshDesktopGetsOnePropertyPerMonitorName) {
     EXPECT_FALSE(Setter({}).Apply(picture));
 }
 
-TEST_F(XfceWallpaperTest, RepeatingThePathStillAnnouncesIt) {
+TEST_F(XfceWallpaperTest, RepeatingThePathIsSilentAndNewContentsComeUnderTheOtherSpelling) {
     WriteChannel(ConfigHome());
     StartDaemon();
     ChangeRecorder recorder;
@@ -191,17 +208,21 @@ TEST_F(XfceWallpaperTest, RepeatingThePathStillAnnouncesIt) {
                                  SLOT(OnChanged(QString, QString, QDBusVariant))));
     const fs::path picture = Picture("same.jpg");
     const QString path = QString::fromStdString(picture.native());
+    const QString other = QString::fromStdString(m_dir.Path().native() + "//same.jpg");
     const QString property = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
     XfceWallpaper setter = Setter();
 
-    // xfconfd is silent about a value that does not change, so xfdesktop would keep showing
-    // the old contents of a file rewritten under the same name.
+    // An unchanged picture again changes nothing, so xfdesktop draws nothing; a value cleared
+    // first would show its backdrop colour for a moment.
     EXPECT_TRUE(setter.Apply(picture));
     EXPECT_TRUE(setter.Apply(picture));
-    EXPECT_TRUE(WaitUntil([&] { return recorder.values.value(property).count(path) == 2; }, 5s))
-        << recorder.values.value(property).join(" | ").toStdString();
+    std::ofstream(picture, std::ios::app) << " grown";
+    EXPECT_TRUE(setter.Apply(picture));
+    EXPECT_TRUE(setter.Apply(picture));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.values.value(property).size() == 2; }, 5s));
+    EXPECT_EQ(recorder.values.value(property), (QStringList{path, other}));
     EXPECT_EQ(recorder.values.size(), 4);
-    EXPECT_EQ(Backdrop().value(property).toString(), path);
+    EXPECT_EQ(Backdrop().value(property).toString(), other);
 }
 
 TEST_F(XfceWallpaperTest, FailsWithoutTheDaemonOrThePicture) {

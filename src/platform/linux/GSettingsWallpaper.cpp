@@ -151,6 +151,9 @@ bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
             << "GSettings did not keep" << keys.schemaId << keys.pictureKey;
         ok = false;
     }
+    if (ok)
+        qCInfo(lcWallpaperChoice) << "GSettings keeps" << keys.schemaId << keys.pictureKey
+                                  << value.c_str();
     return ok;
 }
 

@@ -51,8 +51,8 @@ QString KdeWallpaper::JsStringLiteral(const QString& text) {
 
 QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
     // Plain ES5: Plasma 5's scripting engine knows nothing newer. Writing the value a desktop
-    // already has does not reload it, so an unchanged path is cleared first; that way a file
-    // whose contents changed under the same name is shown anew.
+    // already has changes nothing on screen; new contents under the same name come with another
+    // spelling of the path (PictureReloadName), never by clearing the value first.
     return QStringLiteral("var image = %1;\n"
                           "var changed = 0;\n"
                           "var all = desktops();\n"
@@ -62,8 +62,6 @@ QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
                           "        continue;\n"
                           "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
                           "\"General\"];\n"
-                          "    if (String(d.readConfig(\"Image\")) === image)\n"
-                          "        d.writeConfig(\"Image\", \"\");\n"
                           "    d.writeConfig(\"Image\", image);\n"
                           "    ++changed;\n"
                           "}\n"
@@ -79,7 +77,7 @@ bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcWallpaperKde) << "cannot use" << picture.c_str() << ":" << why.c_str();
         return false;
     }
-    const std::string url = PictureFileUrl(path);
+    const std::string url = PictureFileUrl(m_reloadName.For(path));
     if (url.empty()) {
         qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/linux/PictureReloadName.h"
 
 namespace murivo {
 
@@ -33,6 +34,7 @@ public:
 private:
     QDBusConnection m_bus;
     int m_timeoutMs;
+    PictureReloadName m_reloadName;
 };
 
 } // namespace murivo

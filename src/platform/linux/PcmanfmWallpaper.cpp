@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/linux/LxqtDesktopMode.h"
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/ProgramRun.h"
 #include "platform/linux/WallpaperLog.h"
@@ -22,11 +23,15 @@ const char* PcmanfmWallpaper::ProgramOf(Variant variant) {
     return variant == Variant::Lxqt ? "pcmanfm-qt" : "pcmanfm";
 }
 
-std::vector<std::string> PcmanfmWallpaper::ArgumentsFor(const std::string& fullPath) const {
+std::vector<std::string> PcmanfmWallpaper::ArgumentsFor(const std::string& fullPath,
+                                                        const std::string& mode) const {
     // A full path starts with '/', so neither program can take it for an option.
-    if (m_variant == Variant::Lxqt)
-        return {ProgramOf(m_variant), "--set-wallpaper=" + fullPath};
-    return {ProgramOf(m_variant), "--set-wallpaper", fullPath};
+    if (m_variant == Variant::Lxde)
+        return {ProgramOf(m_variant), "--set-wallpaper", fullPath};
+    std::vector<std::string> argv{ProgramOf(m_variant), "--set-wallpaper=" + fullPath};
+    if (!mode.empty())
+        argv.push_back("--wallpaper-mode=" + mode);
+    return argv;
 }
 
 bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
@@ -37,10 +42,24 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(log) << "cannot use" << picture.c_str() << ":" << why.c_str();
         return false;
     }
+    std::vector<std::string> argv;
+    if (m_variant == Variant::Lxqt) {
+        // pcmanfm-qt ignores the path it already has (new contents under that name come with
+        // its other spelling) and shows no picture in the mode "none". "stretch" is the one
+        // mode its command line takes that covers the screen ("zoom" it ignores there).
+        const bool showsPicture = LxqtDesktopMode::ShowsPicture(LxqtDesktopMode::RunningMode());
+        argv = ArgumentsFor(m_reloadName.For(path), showsPicture ? "" : "stretch");
+    } else {
+        // pcmanfm reloads a path it already has, without a blank.
+        argv = ArgumentsFor(path);
+    }
     std::string output;
-    const ProgramRunResult run = RunProgram(ArgumentsFor(path), m_timeout, &output);
+    const ProgramRunResult run = RunProgram(argv, m_timeout, &output);
     if (run.Succeeded()) {
-        qCInfo(log) << ProgramOf(m_variant) << "took" << path.c_str();
+        std::string words;
+        for (size_t i = 1; i < argv.size(); ++i)
+            words += (i > 1 ? " " : "") + argv[i];
+        qCInfo(log) << ProgramOf(m_variant) << "took" << words.c_str();
         return true;
     }
     if (!run.started)

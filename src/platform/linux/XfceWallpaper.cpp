@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/linux/PictureFile.h"
@@ -33,6 +35,18 @@ QString ErrorText(const QDBusMessage& reply) {
 XfceWallpaper::XfceWallpaper(QDBusConnection bus, MonitorNames monitors, int timeoutMs)
     : m_bus(std::move(bus)), m_monitors(std::move(monitors)), m_timeoutMs(timeoutMs) {}
 
+int XfceWallpaper::WorkspaceCount() const {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/xfce/Xfconf"),
+                                                       kService, QStringLiteral("GetProperty"));
+    call << QStringLiteral("xfwm4") << QStringLiteral("/general/workspace_count");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 1;
+    // Bounded: a broken value must not make thousands of properties.
+    return std::clamp(reply.arguments().constFirst().value<QDBusVariant>().variant().toInt(), 1,
+                      32);
+}
+
 QStringList XfceWallpaper::ScreenNames() {
     QStringList names;
     for (const QScreen* screen : QGuiApplication::screens())
@@ -48,8 +62,7 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
     // xfconf keeps strings, which must be UTF-8 on the bus.
-    const QString value = QString::fromStdString(path);
-    if (value.toStdString() != path) {
+    if (QString::fromStdString(path).toStdString() != path) {
         qCWarning(lcWallpaperXfce) << "xfconf keeps file names as UTF-8; this one is not:"
                                    << QByteArray::fromStdString(path);
         return false;
@@ -68,18 +81,32 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
 
-    // Property name -> the value it has now ("" for one we create).
+    // Property name -> the value it has now ("" for one we create). Every monitor that RandR
+    // names gets each workspace, also one that xfdesktop has not seen yet (plugged in later, or
+    // xfdesktop not started yet): xfdesktop reads the property of its monitor when it comes.
     QMap<QString, QString> targets;
+    QSet<int> workspaces{0};
+    static const QRegularExpression workspaceOf(QStringLiteral("/workspace(\\d+)/last-image$"));
     for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
-        if (IsPictureProperty(it.key()))
-            targets.insert(it.key(), it.value().toString());
+        if (!IsPictureProperty(it.key()))
+            continue;
+        targets.insert(it.key(), it.value().toString());
+        const QRegularExpressionMatch number = workspaceOf.match(it.key());
+        if (number.hasMatch())
+            workspaces.insert(number.captured(1).toInt());
     }
-    if (targets.isEmpty()) {
-        for (const QString& monitor : m_monitors()) {
-            if (!monitor.isEmpty() && !monitor.contains(u'/'))
-                targets.insert(QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image")
-                                   .arg(monitor),
-                               QString());
+    for (int n = 1; n < WorkspaceCount(); ++n)
+        workspaces.insert(n);
+    for (const QString& monitor : m_monitors()) {
+        if (monitor.isEmpty() || monitor.contains(u'/'))
+            continue;
+        for (const int n : workspaces) {
+            const QString property =
+                QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
+                    .arg(monitor)
+                    .arg(n);
+            if (!targets.contains(property))
+                targets.insert(property, QString());
         }
     }
     if (targets.isEmpty()) {
@@ -87,28 +114,28 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
 
-    const auto set = [this](const QString& property, const QString& text) {
+    // xfdesktop ignores a value it already has; new contents under the same name come with the
+    // path's other spelling, so the setting is never cleared (that shows the backdrop colour).
+    const QString value = QString::fromStdString(m_reloadName.For(path));
+    bool allSet = true;
+    int changed = 0;
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        if (it.value() == value)
+            continue;
         QDBusMessage call = QDBusMessage::createMethodCall(
             kService, QStringLiteral("/org/xfce/Xfconf"), kService, QStringLiteral("SetProperty"));
-        call << kChannel << property << QVariant::fromValue(QDBusVariant(text));
+        call << kChannel << it.key() << QVariant::fromValue(QDBusVariant(value));
         const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage) {
-            qCWarning(lcWallpaperXfce) << "cannot set" << property << ":" << ErrorText(reply);
-            return false;
+            qCWarning(lcWallpaperXfce) << "cannot set" << it.key() << ":" << ErrorText(reply);
+            allSet = false;
+        } else {
+            ++changed;
         }
-        return true;
-    };
-    bool allSet = true;
-    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-        // xfconfd does not announce a value that did not change, so xfdesktop would keep its
-        // old picture of a file that changed under the same name: clear it first.
-        if (it.value() == value && !set(it.key(), QString()))
-            allSet = false;
-        if (!set(it.key(), value))
-            allSet = false;
     }
     if (allSet)
-        qCInfo(lcWallpaperXfce) << "set" << targets.size() << "backdrop properties to" << value;
+        qCInfo(lcWallpaperXfce) << "shows" << value << "in" << targets.size()
+                                << "backdrop properties," << changed << "changed";
     return allSet;
 }
 

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/linux/PictureReloadName.h"
 
 namespace murivo {
 
 // Sets the XFCE desktop's picture through its settings daemon (xfconf, org.xfce.Xfconf on the
 // session bus), channel xfce4-desktop: every existing
 // /backdrop/screen*/monitor*/workspace*/last-image (and the older .../image-path) property gets
-// the path. A desktop that has none yet gets one per monitor, named by its output, for
-// workspace 0. xfconfd keeps the values, and xfdesktop follows them.
+// the path, and so does every workspace of every monitor that RandR names, created where
+// xfdesktop has not made it yet. xfconfd keeps the values, and xfdesktop follows them.
 class XfceWallpaper : public IWallpaperSetter {
 public:
     static constexpr const char* kService = "org.xfce.Xfconf";
@@ -32,9 +33,13 @@ public:
     std::string Name() const override { return "xfce"; }
 
 private:
+    // The number of workspaces the window manager keeps in xfconf (1 when it keeps none).
+    int WorkspaceCount() const;
+
     QDBusConnection m_bus;
     MonitorNames m_monitors;
     int m_timeoutMs;
+    PictureReloadName m_reloadName;
 };
 
 } // namespace murivo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <time.h>
+
+namespace murivo {
+
+// The name under which a desktop gets a picture. Desktops ignore a name they already show, so
+// new contents written under that name would never appear, and blanking the setting first
+// makes the screen flash. Instead, when the file changed since it was last applied (another
+// inode, size or modification time), the picture goes out under its other spelling: an extra
+// slash before the file name, the same file to the kernel, so it stays valid after a restart
+// and needs no file of its own. The two spellings alternate with each change.
+class PictureReloadName {
+public:
+    // `fullPath` is an absolute path to a regular file.
+    std::string For(const std::string& fullPath);
+
+    // "/a/b.jpg" -> "/a//b.jpg".
+    static std::string OtherSpelling(const std::string& fullPath);
+
+private:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        bool operator==(const Stamp& other) const;
+    };
+
+    std::string m_lastPath;
+    Stamp m_lastStamp;
+    bool m_lastWasOther = false;
+};
+
+} // namespace murivo

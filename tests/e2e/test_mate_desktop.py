@@ -1,0 +1,36 @@
+"""The real binary on the real MATE desktop: caja draws the background from org.mate.background
+in the real dconf (dconf-service, started by the private session bus), and the screen is read
+back. Skipped where caja is not installed."""
+
+import ast
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+import real_desktop  # noqa: E402
+from harness import wait_for  # noqa: E402
+
+
+@unittest.skipUnless(shutil.which("caja"), "caja is not installed")
+class MateDesktopTest(harness.DesktopTestCase):
+    def test_background_shows_each_picture_without_a_flash(self):
+        desk = self.desk
+        harness.start_session_bus(desk)
+        desk.env["GSETTINGS_BACKEND"] = "dconf"
+        harness.spawn_logged(desk, ["caja", "-n", "--force-desktop"], "caja.log")
+        wait_for(lambda: real_desktop.root_window_has_child(desk, "Desktop"), timeout=30,
+                 what="caja's desktop window")
+        reader = real_desktop.ScreenReader(desk.display)
+        self.addCleanup(reader.close)
+        checks = real_desktop.ApplyChecks(self, desk, lambda: reader.pixel(640, 400), [(640, 400), (3, 3)])
+        picture, log = checks.run_murivo({"XDG_CURRENT_DESKTOP": "MATE"}, "GSettings keeps")
+        self.assertIn("wallpaper backend mate", harness.read_text(log))
+        stored = desk.run(["gsettings", "get", "org.mate.background", "picture-filename"]).stdout.strip()
+        self.assertIn(ast.literal_eval(stored), (picture, checks.second))
+
+
+if __name__ == "__main__":
+    unittest.main()

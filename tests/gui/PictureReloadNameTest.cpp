@@ -1,0 +1,65 @@
+// PictureReloadName: the name a desktop gets for a picture, on real files.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "ScratchDir.h"
+#include "platform/linux/PictureReloadName.h"
+
+using murivo::PictureReloadName;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
+    murivo::test::ScratchDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string a = (dir.Path() / "a b.jpg").native();
+    const std::string b = (dir.Path() / "b.jpg").native();
+    const std::string otherA = dir.Path().native() + "//a b.jpg";
+    std::ofstream(a) << "one";
+    std::ofstream(b) << "two";
+
+    PictureReloadName name;
+    EXPECT_EQ(name.For(a), a);
+    EXPECT_EQ(name.For(a), a) << "unchanged";
+    std::ofstream(a, std::ios::app) << " more"; // new size, same inode
+    EXPECT_EQ(name.For(a), otherA);
+    EXPECT_EQ(name.For(a), otherA) << "unchanged since";
+
+    // Same size, only the modification time moved.
+    struct stat info {};
+    ASSERT_EQ(stat(a.c_str(), &info), 0);
+    const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 5, info.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    EXPECT_EQ(name.For(a), a) << "the spellings alternate";
+
+    // Another file renamed over it: same size and time may come with it, the inode does not.
+    const std::string copy = (dir.Path() / "copy.jpg").native();
+    fs::copy_file(a, copy);
+    ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    ASSERT_EQ(std::rename(copy.c_str(), a.c_str()), 0);
+    EXPECT_EQ(name.For(a), otherA);
+
+    // Another picture, then the first again: each is new to the desktop, plain names.
+    EXPECT_EQ(name.For(b), b);
+    EXPECT_EQ(name.For(a), a);
+}
+
+TEST(PictureReloadNameTest, OtherSpellingNamesTheSameFile) {
+    EXPECT_EQ(PictureReloadName::OtherSpelling("/a/b.jpg"), "/a//b.jpg");
+    EXPECT_EQ(PictureReloadName::OtherSpelling("/b.jpg"), "//b.jpg");
+    murivo::test::ScratchDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = (dir.Path() / "바다 #1.jpg").native();
+    std::ofstream(path) << "x";
+    EXPECT_TRUE(fs::equivalent(path, PictureReloadName::OtherSpelling(path)));
+}
+
+} // namespace
