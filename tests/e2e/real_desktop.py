@@ -130,12 +130,16 @@ class ApplyChecks:
     `colour_at()` is the colour on screen at the test point (None while unreadable);
     `points` are the points the flicker sampler watches."""
 
-    def __init__(self, test, desk, colour_at, points, size="320x200", rereads_in_place_writes=False):
+    def __init__(self, test, desk, colour_at, points, size="320x200", rereads_in_place_writes=False,
+                 rewrite_while_hidden=True):
         """`rereads_in_place_writes`: the desktop watches the file itself and may read it while
         it is being rewritten in place, drawing its backdrop colour for a frame whoever set it;
-        then only the end of an in-place rewrite is checked."""
+        then only the end of an in-place rewrite is checked. `rewrite_while_hidden`: also check
+        that a picture rewritten while another one is on screen shows its new contents later."""
         self.test, self.desk, self.colour_at, self.points, self.size = test, desk, colour_at, points, size
         self.rereads_in_place_writes = rereads_in_place_writes
+        self.rewrite_while_hidden = rewrite_while_hidden
+        self.second = None
         self.folder = os.path.join(desk.tmp, "one picture")
         os.makedirs(self.folder, exist_ok=True)
 
@@ -186,6 +190,8 @@ class ApplyChecks:
         proc.terminate()
         self.test.assertEqual(proc.wait(timeout=10), 0)
 
+        if not self.rewrite_while_hidden:
+            return picture, log
         # A second picture in the folder, and the first one rewritten while the second is on
         # screen: when the first comes round again it shows its new contents.
         self.second = harness.make_picture(os.path.join(self.folder, "second.bmp"), "cyan", self.size)

@@ -62,7 +62,8 @@ class LxqtDesktopTest(harness.DesktopTestCase):
         wait_for(lambda: real_desktop.near(reader.pixel(640, 400), real_desktop.COLOURS["yellow"]),
                  timeout=20, what="the square picture (%s)" % harness.read_text(log)[-500:])
         self.assertEqual(reader.pixel(3, 400), (0, 0, 0))
-        self.assertIn("pcmanfm-qt took --set-wallpaper=", harness.read_text(log))
+        wait_for(lambda: "pcmanfm-qt took --set-wallpaper=" in harness.read_text(log), timeout=20,
+                 what="the apply in the log")
         self.assertNotIn("--wallpaper-mode", harness.read_text(log))
         self.assertEqual(self.stop(proc), 0)
 

@@ -25,8 +25,11 @@ class XfceDesktopTest(harness.DesktopTestCase):
         xfconf = dbus.Interface(dbus.bus.BusConnection(address).get_object(
             "org.xfce.Xfconf", "/org/xfce/Xfconf", introspect=False), "org.xfce.Xfconf")
 
-        # Murivo first, on a fresh desktop: it creates the monitor's property (on Xvfb RandR
-        # names the one output "screen") that xfdesktop then reads when it starts.
+        # Murivo first, on a fresh desktop: it creates the property of every monitor RandR names,
+        # which xfdesktop then reads when it starts. Xvfb has one output, "screen"; two more
+        # monitors are laid over it. xfdesktop 4.18 draws per output, so only "screen" is seen.
+        for name, geometry in (("LEFT", "800/0x800/0+0+0"), ("RIGHT", "480/0x800/0+800+0")):
+            desk.run(["xrandr", "--setmonitor", name, geometry, "none"], check=True)
         folder = os.path.join(desk.tmp, "first")
         os.makedirs(folder)
         harness.make_picture(os.path.join(folder, "magenta.bmp"), "magenta", "320x200")
@@ -36,9 +39,10 @@ class XfceDesktopTest(harness.DesktopTestCase):
         wait_for(lambda: "backdrop properties" in harness.read_text(log), timeout=20,
                  what="the first picture set (%s)" % harness.read_text(log)[-500:])
         self.assertEqual(self.stop(proc), 0)
-        self.assertEqual(
-            str(xfconf.GetProperty("xfce4-desktop", "/backdrop/screen0/monitorscreen/workspace0/last-image")),
-            os.path.join(folder, "magenta.bmp"))
+        for monitor in ("screen", "LEFT", "RIGHT"):
+            self.assertEqual(
+                str(xfconf.GetProperty("xfce4-desktop", "/backdrop/screen0/monitor%s/workspace0/last-image" % monitor)),
+                os.path.join(folder, "magenta.bmp"))
 
         # xfdesktop draws nothing until the root says how many workspaces there are, which a
         # window manager would have done.
