@@ -4,6 +4,7 @@
 #   shuffle: one Shuffle of 1,000,000 entries (target: under 50 ms)
 #   x11:     one X11 set of a 6000x4000 JPEG on a 1280x800 screen against feh (target: at most 0.5x)
 #   memory:  peak RSS of `murivo --list` against find (target: 8 MB + 50 bytes per listed path)
+#   settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x the file)
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,3 +51,12 @@ if [ -x "$top/bench/x11_set.sh" ]; then
     echo "== x11 set"
     "$top/bench/x11_set.sh" "$build" | sed 's/^/  /'
 fi
+
+echo "== settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x)"
+for kind in folders scattered others; do
+    "$build/bench/murivo_bench_settings_load" "$work/settings-$kind.ini" 50 "$kind" >/dev/null
+    echo "-- $kind"
+    for run in 1 2 3; do
+        "$build/bench/murivo_bench_settings_load" "$work/settings-$kind.ini" 50 "$kind"
+    done
+done

@@ -15,7 +15,7 @@ fonts-nanum gsettings-desktop-schemas qt6-wayland
 xvfb tint2 x11-utils imagemagick
 "
 # The tests: real tray hosts and desktop services, the package checks, the Windows build under
-# Wine, the screenshots and the benchmarks.
+# Wine, the sanitizer build and the fuzz target (clang), the screenshots and the benchmarks.
 TEST_PACKAGES="
 trayer xdotool openbox librsvg2-bin
 dbus dbus-x11 python3 python3-gi python3-dbus mate-desktop-common cinnamon-desktop-data
@@ -24,6 +24,7 @@ xfconf sway swaybg grim nodejs
 xfdesktop4 pcmanfm pcmanfm-qt caja dconf-service dconf-gsettings-backend plasma-desktop gnome-shell
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine
+clang libclang-rt-14-dev
 "
 
 PACKAGES="$RUN_PACKAGES"

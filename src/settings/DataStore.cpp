@@ -5,6 +5,11 @@
 #include <iostream>
 #include <system_error>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 #include "settings/IniLocation.h"
 #include "settings/IntervalOptions.h"
 #include "settings/ProfileFile.h"
@@ -23,29 +28,71 @@ int FolderIndexOfKey(std::string_view key) {
         if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != prefix[i])
             return -1;
     }
+    // "%02d": at least two digits, and a leading zero only in the two-digit form.
+    const std::string_view digits = key.substr(prefix.size());
+    if (digits.size() < 2 || (digits.size() > 2 && digits[0] == '0'))
+        return -1;
     int index = 0;
-    for (size_t i = prefix.size(); i < key.size(); ++i) {
-        if (key[i] < '0' || key[i] > '9')
+    for (char c : digits) {
+        if (c < '0' || c > '9')
             return -1;
-        index = index * 10 + (key[i] - '0');
+        index = index * 10 + (c - '0');
     }
-    return std::string_view(FolderKey(index)).substr(prefix.size()) == key.substr(prefix.size())
-               ? index
-               : -1;
+    return index;
 }
 
-bool NamesExistingEntry(const std::string& folder) {
-    if (folder.empty() || CheckFolderName(folder) != FolderNameProblem::None)
+// The existence test of the folders in a file, one after another. Nothing exists below a folder
+// that does not, so once two folders in a row fail in the same parent and the parent itself is
+// missing, the folders that follow in it cost no look at the disk: a broken file that names a
+// deleted folder a million times loads as fast as it reads.
+class ExistenceTest {
+public:
+    bool NamesExistingEntry(std::string_view folder) {
+        if (folder.empty() || CheckFolderName(folder) != FolderNameProblem::None)
+            return false;
+#ifdef _WIN32
+        std::error_code ec;
+        return std::filesystem::exists(FolderPath(std::string(folder)), ec);
+#else
+        const size_t slash = folder.rfind('/');
+        const std::string_view parent =
+            slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash);
+        if (!parent.empty() && parent == m_missingParent)
+            return false;
+        if (Exists(folder))
+            return true;
+        if (errno == ENOENT && !parent.empty() && parent == m_lastFailedParent && !Exists(parent) &&
+            errno == ENOENT)
+            m_missingParent = parent;
+        m_lastFailedParent = parent;
         return false;
-    std::error_code ec;
-    return std::filesystem::exists(FolderPath(folder), ec);
-}
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    // access() walks the path as stat() would, without filling in a result.
+    static bool Exists(std::string_view path) {
+        char buffer[4096];
+        if (path.size() >= sizeof buffer) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        path.copy(buffer, path.size());
+        buffer[path.size()] = '\0';
+        return access(buffer, F_OK) == 0;
+    }
+
+    std::string m_lastFailedParent;
+    std::string m_missingParent;
+#endif
+};
 } // namespace
 
-FolderNameProblem CheckFolderName(const std::string& folder) {
-    if (folder.find('\0') != std::string::npos)
+FolderNameProblem CheckFolderName(std::string_view folder) {
+    if (folder.find('\0') != std::string_view::npos)
         return FolderNameProblem::Nul;
-    if (folder.find_first_of("\r\n") != std::string::npos)
+    if (folder.find_first_of("\r\n") != std::string_view::npos)
         return FolderNameProblem::LineBreak;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     if (!folder.empty() && (blank(folder.front()) || blank(folder.back())))
@@ -99,18 +146,17 @@ void CDataStore::Load() {
     // Only the indices below the count whose keys are in the file can give a folder (an absent
     // key reads as "" and is dropped), so those are read, in index order: the work follows the
     // file's size, never the count in it.
-    std::vector<int> present;
-    profile->VisitKeys(kSection, [&present, count](std::string_view key) {
+    std::vector<std::pair<int, std::string>> found;
+    ExistenceTest test;
+    profile->VisitEntries(kSection, [&](std::string_view key, std::string_view value) {
         const int index = FolderIndexOfKey(key);
-        if (index >= 0 && index < count)
-            present.push_back(index);
+        if (index >= 0 && index < count && test.NamesExistingEntry(value))
+            found.emplace_back(index, value);
     });
-    std::sort(present.begin(), present.end());
-    for (int index : present) {
-        std::string folder = profile->GetString(kSection, FolderKey(index), "");
-        if (NamesExistingEntry(folder))
-            m_folders.push_back(std::move(folder));
-    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [index, folder] : found)
+        m_folders.push_back(std::move(folder));
     m_nFolderCount = static_cast<int>(m_folders.size());
 
     m_nIntervalType = profile->GetInt(kSection, "IntervalType", 1);

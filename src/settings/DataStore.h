@@ -43,7 +43,7 @@ enum class FolderNameProblem {
     EdgeBlank, // a blank at the start or the end: the reader trims it
     Nul,       // the name would end at the NUL
 };
-FolderNameProblem CheckFolderName(const std::string& folder);
+FolderNameProblem CheckFolderName(std::string_view folder);
 
 // "Folder 00", "Folder 01", ..., "Folder 100": the key of the folder at that index.
 std::string FolderKey(int index);

@@ -191,81 +191,99 @@ void IniDocument::Index(std::uint32_t index, std::uint32_t& section) {
         m_sections[section].lastNonBlank = index;
     if (line.kind == Kind::Key) {
         line.section = section;
-        if (FindKey(section, NameOf(line)) == kNone)
-            InsertKey(section, index);
+        const std::uint64_t hash = HashName(NameOf(line), section + 1ull);
+        if (FindKey(section, NameOf(line), hash) == kNone) {
+            line.first = true;
+            InsertKey(index, hash);
+        }
     }
 }
+
+namespace {
+// A slot holds the upper half of the name's hash and the entry's index + 1 (0: empty), so a
+// probe that meets another name rarely has to look at its text.
+constexpr std::uint64_t SlotOf(std::uint64_t hash, std::uint32_t entry) {
+    return (hash & 0xFFFFFFFF00000000ull) | (entry + 1ull);
+}
+constexpr bool TagMatches(std::uint64_t slot, std::uint64_t hash) {
+    return ((slot ^ hash) & 0xFFFFFFFF00000000ull) == 0;
+}
+constexpr std::uint32_t EntryOf(std::uint64_t slot) {
+    return static_cast<std::uint32_t>(slot) - 1;
+}
+
+void Place(std::vector<std::uint64_t>& slots, std::uint64_t hash, std::uint32_t entry) {
+    const size_t mask = slots.size() - 1;
+    size_t slot = hash & mask;
+    while (slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    slots[slot] = SlotOf(hash, entry);
+}
+} // namespace
 
 std::uint32_t IniDocument::FindSection(std::string_view name) const {
     if (m_sectionSlots.empty())
         return kNone;
+    const std::uint64_t hash = HashName(name, 0);
     const size_t mask = m_sectionSlots.size() - 1;
-    for (size_t slot = HashName(name, 0) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = m_sectionSlots[slot];
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = m_sectionSlots[slot];
         if (entry == 0)
             return kNone;
-        if (SameName(NameOf(m_lines[m_sections[entry - 1].header]), name))
-            return entry - 1;
+        if (TagMatches(entry, hash) &&
+            SameName(NameOf(m_lines[m_sections[EntryOf(entry)].header]), name))
+            return EntryOf(entry);
     }
 }
 
 std::uint32_t IniDocument::FindKey(std::uint32_t section, std::string_view key) const {
+    return FindKey(section, key, HashName(key, section + 1ull));
+}
+
+std::uint32_t IniDocument::FindKey(std::uint32_t section, std::string_view key,
+                                   std::uint64_t hash) const {
     if (m_keySlots.empty())
         return kNone;
     const size_t mask = m_keySlots.size() - 1;
-    for (size_t slot = HashName(key, section + 1ull) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = m_keySlots[slot];
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = m_keySlots[slot];
         if (entry == 0)
             return kNone;
-        const Line& line = m_lines[entry - 1];
+        if (!TagMatches(entry, hash))
+            continue;
+        const Line& line = m_lines[EntryOf(entry)];
         if (line.section == section && SameName(NameOf(line), key))
-            return entry - 1;
+            return EntryOf(entry);
     }
 }
 
 void IniDocument::InsertSection(std::uint32_t section) {
     if ((m_sections.size()) * 2 > m_sectionSlots.size())
         GrowTables();
-    const size_t mask = m_sectionSlots.size() - 1;
-    size_t slot = HashName(NameOf(m_lines[m_sections[section].header]), 0) & mask;
-    while (m_sectionSlots[slot] != 0)
-        slot = (slot + 1) & mask;
-    m_sectionSlots[slot] = section + 1;
+    Place(m_sectionSlots, HashName(NameOf(m_lines[m_sections[section].header]), 0), section);
 }
 
-void IniDocument::InsertKey(std::uint32_t section, std::uint32_t line) {
+void IniDocument::InsertKey(std::uint32_t line, std::uint64_t hash) {
     if ((m_keyCount + 1) * 2 > m_keySlots.size())
         GrowTables();
-    const size_t mask = m_keySlots.size() - 1;
-    size_t slot = HashName(NameOf(m_lines[line]), section + 1ull) & mask;
-    while (m_keySlots[slot] != 0)
-        slot = (slot + 1) & mask;
-    m_keySlots[slot] = line + 1;
+    Place(m_keySlots, hash, line);
     ++m_keyCount;
 }
 
 // Rebuilds both tables at twice the room they need.
 void IniDocument::GrowTables() {
     m_sectionSlots.assign(TableSizeFor(m_sections.size() + 1), 0);
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        const size_t mask = m_sectionSlots.size() - 1;
-        size_t slot = HashName(NameOf(m_lines[m_sections[s].header]), 0) & mask;
-        while (m_sectionSlots[slot] != 0)
-            slot = (slot + 1) & mask;
-        m_sectionSlots[slot] = static_cast<std::uint32_t>(s + 1);
-    }
-    std::vector<std::uint32_t> old;
+    for (size_t s = 0; s < m_sections.size(); ++s)
+        Place(m_sectionSlots, HashName(NameOf(m_lines[m_sections[s].header]), 0),
+              static_cast<std::uint32_t>(s));
+    std::vector<std::uint64_t> old;
     old.swap(m_keySlots);
     m_keySlots.assign(TableSizeFor(m_keyCount + 1), 0);
-    const size_t mask = m_keySlots.size() - 1;
-    for (std::uint32_t entry : old) {
+    for (std::uint64_t entry : old) {
         if (entry == 0)
             continue;
-        const Line& line = m_lines[entry - 1];
-        size_t slot = HashName(NameOf(line), line.section + 1ull) & mask;
-        while (m_keySlots[slot] != 0)
-            slot = (slot + 1) & mask;
-        m_keySlots[slot] = entry;
+        const Line& line = m_lines[EntryOf(entry)];
+        Place(m_keySlots, HashName(NameOf(line), line.section + 1ull), EntryOf(entry));
     }
 }
 
@@ -334,32 +352,37 @@ std::string IniDocument::Serialize() const {
     return out;
 }
 
+std::string_view IniDocument::ValueOf(const Line& line) const {
+    const std::string_view text = TextOf(line);
+    const size_t eq = text.find('=', line.nameBegin + line.nameLength);
+    return Trim(text.substr(eq + 1));
+}
+
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
     const std::uint32_t s = FindSection(section);
     const std::uint32_t k = s == kNone ? kNone : FindKey(s, key);
     if (k == kNone)
         return std::nullopt;
-    const Line& line = m_lines[k];
-    const std::string_view text = TextOf(line);
-    const size_t eq = text.find('=', line.nameBegin + line.nameLength);
-    return std::string(Trim(text.substr(eq + 1)));
+    return std::string(ValueOf(m_lines[k]));
 }
 
-void IniDocument::VisitKeys(std::string_view section,
-                            const std::function<void(std::string_view)>& visit) const {
+void IniDocument::VisitEntries(
+    std::string_view section,
+    const std::function<void(std::string_view, std::string_view)>& visit) const {
     const std::uint32_t s = FindSection(section);
     if (s == kNone)
         return;
     for (std::uint32_t i = m_lines[m_sections[s].header].next;
          i != kNone && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
-        if (m_lines[i].kind == Kind::Key && FindKey(s, NameOf(m_lines[i])) == i)
-            visit(NameOf(m_lines[i]));
+        if (m_lines[i].kind == Kind::Key && m_lines[i].first)
+            visit(NameOf(m_lines[i]), ValueOf(m_lines[i]));
     }
 }
 
 std::vector<std::string> IniDocument::Keys(std::string_view section) const {
     std::vector<std::string> keys;
-    VisitKeys(section, [&keys](std::string_view key) { keys.emplace_back(key); });
+    VisitEntries(section,
+                 [&keys](std::string_view key, std::string_view) { keys.emplace_back(key); });
     return keys;
 }
 

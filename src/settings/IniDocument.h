@@ -24,9 +24,9 @@ public:
     std::string Serialize() const;
 
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-    // Each key name of the section once, in file order (its first spelling).
-    void VisitKeys(std::string_view section,
-                   const std::function<void(std::string_view)>& visit) const;
+    // Each key of the section once, in file order (its first spelling), with the value Get gives.
+    void VisitEntries(std::string_view section,
+                      const std::function<void(std::string_view, std::string_view)>& visit) const;
     std::vector<std::string> Keys(std::string_view section) const;
     // Replaces the first occurrence of the key, or appends it after the section's last non-blank
     // line, creating the section at the end of the file when it is missing.
@@ -45,6 +45,7 @@ private:
         std::uint32_t next = kNone;
         std::uint32_t section = kNone; // for a key line: the section it counts in, if any
         Kind kind = Kind::Other;
+        bool first = false; // the key line Get reads for its name
     };
     struct Section {
         std::uint32_t header = 0;
@@ -53,12 +54,14 @@ private:
 
     std::string_view TextOf(const Line& line) const;
     std::string_view NameOf(const Line& line) const;
+    std::string_view ValueOf(const Line& line) const;
     std::uint32_t AddLine(std::string_view text);
     void Index(std::uint32_t line, std::uint32_t& section);
     std::uint32_t FindSection(std::string_view name) const;
     std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
-    void InsertSection(std::uint32_t header);
-    void InsertKey(std::uint32_t section, std::uint32_t line);
+    std::uint32_t FindKey(std::uint32_t section, std::string_view key, std::uint64_t hash) const;
+    void InsertSection(std::uint32_t section);
+    void InsertKey(std::uint32_t line, std::uint64_t hash);
     void GrowTables();
 
     std::string m_text;
@@ -67,8 +70,9 @@ private:
     std::uint32_t m_last = kNone;
     bool m_crlf = false;
     std::vector<Section> m_sections;
-    // Open addressing: each slot holds a section index or a line index (+1; 0 is empty).
-    std::vector<std::uint32_t> m_sectionSlots;
-    std::vector<std::uint32_t> m_keySlots;
+    // Open addressing: each slot holds part of the name's hash and a section index or a line
+    // index (+1; 0 is empty).
+    std::vector<std::uint64_t> m_sectionSlots;
+    std::vector<std::uint64_t> m_keySlots;
     std::size_t m_keyCount = 0;
 };

@@ -166,9 +166,10 @@ std::vector<std::string> CIniProfileFile::GetKeys(std::string_view section) cons
     return m_doc.Keys(section);
 }
 
-void CIniProfileFile::VisitKeys(std::string_view section,
-                                const std::function<void(std::string_view)>& visit) const {
-    m_doc.VisitKeys(section, visit);
+void CIniProfileFile::VisitEntries(
+    std::string_view section,
+    const std::function<void(std::string_view, std::string_view)>& visit) const {
+    m_doc.VisitEntries(section, visit);
 }
 
 bool CIniProfileFile::WriteStrings(std::string_view section, const Entries& entries) {

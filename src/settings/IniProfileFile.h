@@ -20,8 +20,9 @@ public:
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view def) const override;
     std::vector<std::string> GetKeys(std::string_view section) const override;
-    void VisitKeys(std::string_view section,
-                   const std::function<void(std::string_view)>& visit) const override;
+    void VisitEntries(
+        std::string_view section,
+        const std::function<void(std::string_view, std::string_view)>& visit) const override;
     bool WriteStrings(std::string_view section, const Entries& entries) override;
     ProfileError LastError() const override { return m_error; }
 

@@ -44,11 +44,12 @@ public:
                                   std::string_view def) const = 0;
     // Key names of the section in file order, first occurrence of each name only.
     virtual std::vector<std::string> GetKeys(std::string_view section) const = 0;
-    // The same names, one call each, without building the list.
-    virtual void VisitKeys(std::string_view section,
-                           const std::function<void(std::string_view)>& visit) const {
+    // Each of those keys with its value (as GetString gives it), one call each, in file order.
+    virtual void VisitEntries(
+        std::string_view section,
+        const std::function<void(std::string_view key, std::string_view value)>& visit) const {
         for (const std::string& key : GetKeys(section))
-            visit(key);
+            visit(key, GetString(section, key, ""));
     }
     // Writes every entry into the section as if each were written on its own, in order, but
     // commits the file once. Returns false, leaving the file untouched, when it cannot be written.

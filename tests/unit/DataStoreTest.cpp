@@ -66,6 +66,20 @@ TEST_F(DataStoreTest, MissingAndDeletedFoldersAreDropped) {
     }
 }
 
+TEST_F(DataStoreTest, FoldersAfterMissingOnesInTheSameParentAreStillFound) {
+    // Runs of missing folders, in a missing parent and in one that exists, between real ones.
+    const std::string real = dir.Mkdir("real/kept").string();
+    const std::string later = dir.Mkdir("real/later").string();
+    const std::string gone = (dir / "gone").string();
+    const std::vector<std::string> values = {gone + "/a",   gone + "/b", gone + "/c",
+                                             real,          gone + "/d", pics + "/no1",
+                                             pics + "/no2", later,       pics};
+    std::string text = "[WallPaper]\nFOLDER CNT=" + std::to_string(values.size()) + "\n";
+    for (size_t i = 0; i < values.size(); ++i)
+        text += FolderKey(static_cast<int>(i)) + "=" + values[i] + "\n";
+    EXPECT_EQ(Loaded(text).m_folders, (std::vector<std::string>{real, later, pics}));
+}
+
 TEST_F(DataStoreTest, AbsentOptionKeysTakeTheFileDefaults) {
     CDataStore store = Loaded("[WallPaper]\nFOLDER CNT=1\nFolder 00=" + pics + "\n");
     EXPECT_EQ(store.m_nIntervalType, 1);

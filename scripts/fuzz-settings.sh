@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds the settings fuzz target with clang's libFuzzer (and AddressSanitizer and
+# UndefinedBehaviorSanitizer) into its own folder and runs it for a bounded time from the seed
+# corpus in tests/fuzz/corpus. Fails on a crash, a sanitizer report, a broken round trip or an
+# input that takes more than a second.
+# Usage: scripts/fuzz-settings.sh [build folder] [seconds]
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$top/build-fuzz"}
+seconds=${2:-60}
+mkdir -p "$build/corpus"
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$top/src" -I"$top/res" -DMURIVO_VERSION='"fuzz"' \
+    "$top/tests/fuzz/SettingsFuzz.cpp" "$top"/src/settings/DataStore.cpp \
+    "$top"/src/settings/IniDocument.cpp "$top"/src/settings/IniProfileFile.cpp \
+    "$top"/src/settings/AtomicFile.cpp "$top"/src/settings/ProfileError.cpp \
+    "$top"/src/settings/IniLocation.cpp "$top"/src/settings/IntervalOptions.cpp \
+    -o "$build/settings_fuzz"
+# The saves go to memory where there is a tmpfs: syncing to a disk would make every input slow.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+# New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/settings_fuzz" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/" \
+    "$build/corpus" "$top/tests/fuzz/corpus"

@@ -1,0 +1,71 @@
+// libFuzzer target for the settings reader and store: any bytes as a settings file are parsed,
+// loaded, saved and loaded again; the values must come back equal and a second save must give
+// the same bytes. A crash, a sanitizer report, a hang or an abort here is a finding.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "settings/DataStore.h"
+#include "settings/IniDocument.h"
+
+namespace {
+
+const std::filesystem::path& Ini() {
+    static const std::filesystem::path file = [] {
+        std::string pattern = std::filesystem::temp_directory_path() / "murivo-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        return std::filesystem::path(pattern) / "murivo.ini";
+    }();
+    return file;
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool SameValues(const CDataStore& a, const CDataStore& b) {
+    return a.m_nFolderCount == b.m_nFolderCount && a.m_folders == b.m_folders &&
+           a.m_nIntervalType == b.m_nIntervalType && a.m_bRandom == b.m_bRandom &&
+           a.m_bStartOnBooting == b.m_bStartOnBooting && a.m_bSetupOnStart == b.m_bSetupOnStart;
+}
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken round trip: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    // The document alone: what it writes reads back as the same document.
+    const std::string once = IniDocument::Parse(bytes).Serialize();
+    Require(IniDocument::Parse(once).Serialize() == once, "document bytes");
+
+    {
+        std::ofstream out(Ini(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    CDataStore loaded(Ini());
+    loaded.Load();
+    Require(loaded.Save(), "save of loaded values");
+    const std::string saved = Read(Ini());
+
+    CDataStore again(Ini());
+    again.Load();
+    Require(SameValues(loaded, again), "values after save");
+    Require(again.Save(), "second save");
+    Require(Read(Ini()) == saved, "bytes of second save");
+    return 0;
+}
