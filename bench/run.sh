@@ -2,7 +2,9 @@
 # Measures Murivo side by side with the usual tools, in one run:
 #   scan:    `murivo --list` against find on a 200,000-entry tree (target: at most 1.0x find)
 #   shuffle: one Shuffle of 1,000,000 entries (target: under 50 ms)
-#   x11:     one X11 set of a 6000x4000 JPEG on a 1280x800 screen against feh (target: at most 0.5x)
+#   x11:     the plain-X11 wallpaper against feh, xwallpaper and hsetroot: one set, one change in
+#            the running program, tick latency, event loop stalls, threads, context switches and
+#            memory while rotating (bench/x11_bench.py; targets in its table)
 #   memory:  peak RSS of `murivo --list` against find (target: 8 MB + 50 bytes per listed path)
 #   settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x the file)
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/)
@@ -47,10 +49,8 @@ echo "== memory: peak RSS of murivo --list vs find"
 echo "== shuffle"
 "$build/bench/murivo_bench_shuffle" "$work/tree" 1000000 | sed 's/^/  /'
 
-if [ -x "$top/bench/x11_set.sh" ]; then
-    echo "== x11 set"
-    "$top/bench/x11_set.sh" "$build" | sed 's/^/  /'
-fi
+echo "== x11 wallpaper"
+/usr/bin/python3 "$top/bench/x11_bench.py" "$build" "${RUNS:-15}" | sed 's/^/  /'
 
 echo "== settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x)"
 for kind in folders scattered others; do

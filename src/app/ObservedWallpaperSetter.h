@@ -20,6 +20,10 @@ public:
             m_observer(picture);
         return applied;
     }
+    void Prefetch(const std::filesystem::path& picture) override {
+        if (m_backend != nullptr)
+            m_backend->Prefetch(picture);
+    }
     std::string Name() const override { return m_backend ? m_backend->Name() : std::string(); }
 
 private:

@@ -35,7 +35,9 @@ class RotationTest(harness.DesktopTestCase):
         folder = self.pictures([("red.jpg", "red"), ("lime.bmp", "lime"), ("blue.jpg", "blue")])
         ini = harness.write_ini(os.path.join(self.desk.tmp, "m.ini"), [folder], interval=11)
         order = [os.path.basename(p).decode().split(".")[0] for p in self.rotation_order(ini)]
-        proc = self.start_murivo("--config", ini)
+        proc, log = harness.spawn_logged(
+            self.desk, [harness.MURIVO_BIN, "--config", ini], "murivo.log",
+            {"QT_LOGGING_RULES": "murivo.wallpaper.x11.debug=true"})
         # The first tick applies the second entry; then the list wraps round.
         seen = []
         for name in order[1:] + order[:2]:
@@ -48,6 +50,11 @@ class RotationTest(harness.DesktopTestCase):
         root = self.desk.run(["xprop", "-root", "_XROOTPMAP_ID", "ESETROOT_PMAP_ID"]).stdout.split("\n")
         self.assertEqual(root[0].split()[-1], root[1].split()[-1])
         self.assertEqual(self.stop(proc), 0)
+        # Each tick found its picture made ready beforehand (the rotation names the next one as
+        # it starts and after every change), so it only had to put it up.
+        shown = [line for line in harness.read_text(log).splitlines() if "x11" in line]
+        self.assertGreaterEqual(len(shown), 4, shown)
+        self.assertTrue(all("shown, prepared ahead" in line for line in shown), shown)
 
     def test_own_command_gets_each_picture_as_one_argument(self):
         hostile = ["$(touch PWNED).jpg", "a;b'c\".jpg", "-n x.bmp", "plain.jpg"]

@@ -26,8 +26,11 @@ CropRect CentredCoverCrop(int width, int height, int outWidth, int outHeight) {
 CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double length, int outLength) {
     Taps taps;
     const double scale = length / outLength;
-    const double support = std::max(scale, 1.0);
-    taps.maxTaps = int(std::ceil(support)) * 2 + 1;
+    // A triangle as wide as the step between output pixels (blurs nothing when enlarging); for
+    // slight reductions plain linear interpolation, whose aliasing is not seen there and which
+    // needs half the taps.
+    const double support = scale < 1.25 ? 1.0 : scale;
+    taps.maxTaps = int(std::ceil(2 * support)) + 1;
     taps.first.resize(size_t(outLength));
     taps.count.resize(size_t(outLength));
     taps.weights.assign(size_t(outLength) * size_t(taps.maxTaps), 0);
@@ -49,16 +52,21 @@ CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double lengt
             count = 1;
             raw[0] = total = 1;
         }
+        // Every output gets exactly maxTaps weights (the unused ones 0), starting where all of
+        // them stay inside the input: the loops over them then have a fixed length.
+        const int placed = std::clamp(first, 0, std::max(0, inLength - taps.maxTaps));
         int32_t* weights = taps.weights.data() + size_t(i) * size_t(taps.maxTaps);
         int32_t sum = 0;
         for (int j = 0; j < count; ++j) {
-            weights[j] = int32_t(std::lround(raw[size_t(j)] / total * (1 << kWeightBits)));
-            sum += weights[j];
+            const int at = first + j - placed;
+            weights[at] = int32_t(std::lround(raw[size_t(j)] / total * (1 << kWeightBits)));
+            sum += weights[at];
         }
         // Rounding must not brighten or darken a flat area.
-        weights[std::max_element(weights, weights + count) - weights] += (1 << kWeightBits) - sum;
-        taps.first[size_t(i)] = first;
-        taps.count[size_t(i)] = count;
+        weights[std::max_element(weights, weights + taps.maxTaps) - weights] +=
+            (1 << kWeightBits) - sum;
+        taps.first[size_t(i)] = placed;
+        taps.count[size_t(i)] = std::min(taps.maxTaps, inLength - placed);
     }
     return taps;
 }
@@ -99,16 +107,52 @@ void CoverScaler::BlockRow(const uint8_t* rgb) {
     }
 }
 
+namespace {
+
+// One row across: `Taps` weights for every output pixel (a fixed count lets the compiler unroll).
+template <int Taps>
+void AcrossFixed(const uint8_t* in, const int* first, const int32_t* weights, int outWidth,
+                 uint8_t* out) {
+    for (int x = 0; x < outWidth; ++x, weights += Taps, out += 3) {
+        const uint8_t* pixel = in + size_t(first[x]) * 3;
+        int32_t r = 0, g = 0, b = 0;
+        for (int j = 0; j < Taps; ++j) {
+            r += pixel[3 * j] * weights[j];
+            g += pixel[3 * j + 1] * weights[j];
+            b += pixel[3 * j + 2] * weights[j];
+        }
+        out[0] = Clamp(r);
+        out[1] = Clamp(g);
+        out[2] = Clamp(b);
+    }
+}
+
+} // namespace
+
 void CoverScaler::ResampleRow(const uint8_t* reduced) {
     uint8_t* out = m_ring.data() + size_t(m_reducedRow % m_ringRows) * size_t(m_outWidth) * 3;
+    const int* first = m_across.first.data();
+    const int32_t* weights = m_across.weights.data();
+    if (m_reducedWidth >= m_across.maxTaps) {
+        switch (m_across.maxTaps) {
+        case 3:
+            return AcrossFixed<3>(reduced, first, weights, m_outWidth, out);
+        case 5:
+            return AcrossFixed<5>(reduced, first, weights, m_outWidth, out);
+        case 7:
+            return AcrossFixed<7>(reduced, first, weights, m_outWidth, out);
+        default:
+            break;
+        }
+    }
     for (int x = 0; x < m_outWidth; ++x) {
-        const uint8_t* in = reduced + size_t(m_across.first[size_t(x)]) * 3;
-        const int32_t* weights = m_across.weights.data() + size_t(x) * size_t(m_across.maxTaps);
+        const uint8_t* in = reduced + size_t(first[x]) * 3;
+        const int32_t* w = weights + size_t(x) * size_t(m_across.maxTaps);
         int32_t r = 0, g = 0, b = 0;
         for (int j = 0, n = m_across.count[size_t(x)]; j < n; ++j, in += 3) {
-            r += in[0] * weights[j];
-            g += in[1] * weights[j];
-            b += in[2] * weights[j];
+            r += in[0] * w[j];
+            g += in[1] * w[j];
+            b += in[2] * w[j];
         }
         out[x * 3] = Clamp(r);
         out[x * 3 + 1] = Clamp(g);

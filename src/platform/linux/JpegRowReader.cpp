@@ -115,12 +115,12 @@ int ExifOrientation(const jpeg_decompress_struct& info) {
     return 1;
 }
 
-// The reduced scale, in eighths, closest to `minScale` without going below it. Only the
-// power-of-two scales have fast inverse transforms.
+// The smallest scale, in eighths, that is not below `minScale`: decoding fewer pixels is cheaper
+// than any later scaling of them.
 unsigned EighthsFor(double minScale) {
     unsigned eighths = 8;
-    while (eighths > 1 && double(eighths / 2) / 8.0 >= minScale) {
-        eighths /= 2;
+    while (eighths > 1 && double(eighths - 1) / 8.0 >= minScale) {
+        --eighths;
     }
     return eighths;
 }

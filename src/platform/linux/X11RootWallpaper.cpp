@@ -55,6 +55,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         std::string why;
         switch (m_prepared->Publish(why)) {
         case X11RootWallpaperPicture::Publication::Shown:
+            qCDebug(lcX11Wallpaper) << "shown, prepared ahead:" << Shown(picture);
             m_prepared.reset();
             Report(picture, SetResult::Shown);
             return true;
@@ -68,6 +69,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         }
     }
     // Another picture, or an outdated copy of this one: one prepared picture at most.
+    qCDebug(lcX11Wallpaper) << "not prepared ahead:" << Shown(picture);
     m_prepared.reset();
     if (m_ahead && m_ahead->path == picture) {
         // Already on its way: shown as soon as it is ready.

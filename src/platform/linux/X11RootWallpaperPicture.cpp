@@ -3,6 +3,7 @@
 #include "platform/linux/CoverScaler.h"
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/PictureRowReader.h"
+#include "platform/linux/X11RootWallpaperUpload.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,10 +25,8 @@ template <typename Reply> XcbReply<Reply> TakeReply(Reply* reply) {
 
 constexpr char kRootPixmap[] = "_XROOTPMAP_ID";
 constexpr char kSetRootPixmap[] = "ESETROOT_PMAP_ID";
-// Source rows decoded per read, and the most bytes of one upload request: small enough to
-// keep memory low, large enough that the requests cost little.
+// Source rows decoded per read.
 constexpr int kRowsPerRead = 16;
-constexpr uint32_t kUploadBytes = 1024 * 1024;
 
 PictureIdentity IdentityFromStat(const struct stat& info) {
     return {info.st_dev, info.st_ino, info.st_size,
@@ -35,15 +34,17 @@ PictureIdentity IdentityFromStat(const struct stat& info) {
             int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
 }
 
-// Waits until the server has handled every request sent so far; false if any of them failed.
-bool Synchronise(xcb_connection_t* connection, const char* step, std::string& why) {
+// Waits until the server has handled every request sent so far; false if any of them failed,
+// errors of requests with the major opcode `ignored` aside.
+bool Synchronise(xcb_connection_t* connection, const char* step, std::string& why,
+                 uint8_t ignored = 0) {
     xcb_generic_error_t* error = nullptr;
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
     bool ok = error == nullptr;
     std::free(error);
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        if (event->response_type == 0) {
-            const auto* x11Error = reinterpret_cast<xcb_generic_error_t*>(event);
+        const auto* x11Error = reinterpret_cast<xcb_generic_error_t*>(event);
+        if (event->response_type == 0 && (ignored == 0 || x11Error->major_code != ignored)) {
             why = std::string(step) + " failed: X error " + std::to_string(x11Error->error_code) +
                   " in request " + std::to_string(x11Error->major_code);
             ok = false;
@@ -72,29 +73,6 @@ std::optional<xcb_pixmap_t> PixmapReply(xcb_connection_t* connection,
     xcb_pixmap_t pixmap = XCB_NONE;
     std::memcpy(&pixmap, xcb_get_property_value(reply.get()), sizeof pixmap);
     return pixmap;
-}
-
-// One monitor's copy: the scaler and the rows converted for the server but not yet sent.
-struct MonitorCopy {
-    X11Area area;
-    CoverScaler scaler;
-    std::vector<uint8_t> pending;
-    int pendingFirst = 0;
-    int pendingRows = 0;
-};
-
-void SendRows(xcb_connection_t* connection, const X11Screen& screen, xcb_pixmap_t pixmap,
-              xcb_gcontext_t gc, MonitorCopy& copy) {
-    if (copy.pendingRows == 0) {
-        return;
-    }
-    const uint32_t stride = screen.BytesPerRow(copy.area.width);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(copy.area.width),
-                  uint16_t(copy.pendingRows), int16_t(copy.area.x),
-                  int16_t(copy.area.y + copy.pendingFirst), 0, screen.depth,
-                  stride * uint32_t(copy.pendingRows), copy.pending.data());
-    copy.pendingFirst += copy.pendingRows;
-    copy.pendingRows = 0;
 }
 
 } // namespace
@@ -169,26 +147,12 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         return nullptr;
     }
 
-    const uint64_t maxRequest = uint64_t(xcb_get_maximum_request_length(c)) * 4;
-    std::vector<MonitorCopy> copies;
-    copies.reserve(screen.monitors.size());
+    std::vector<CoverScaler> scalers;
+    scalers.reserve(screen.monitors.size());
     for (const X11Area& area : screen.monitors) {
-        const uint32_t stride = screen.BytesPerRow(area.width);
-        const uint64_t room = std::min<uint64_t>(kUploadBytes, maxRequest - 64);
-        if (stride > room) {
-            why = "a single row does not fit in one X request";
-            return nullptr;
-        }
-        MonitorCopy copy{
-            area,
-            CoverScaler(size.width, size.height,
-                        CentredCoverCrop(size.width, size.height, area.width, area.height),
-                        area.width, area.height),
-            {},
-            0,
-            0};
-        copy.pending.resize(size_t(room / stride) * stride);
-        copies.push_back(std::move(copy));
+        scalers.emplace_back(size.width, size.height,
+                             CentredCoverCrop(size.width, size.height, area.width, area.height),
+                             area.width, area.height);
     }
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -198,19 +162,16 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     const xcb_gcontext_t gc = xcb_generate_id(c);
     const uint32_t black = screen.PixelValue(0, 0, 0);
     xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &black);
-    const bool wholeRoot = screen.monitors.size() == 1 &&
-                           screen.monitors.front() == X11Area{0, 0, screen.width, screen.height};
-    if (!wholeRoot) {
-        // What no monitor shows stays black.
-        const xcb_rectangle_t all{0, 0, uint16_t(screen.width), uint16_t(screen.height)};
-        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    X11RootWallpaperUpload upload(c, screen, pixmap, gc);
+    if (!upload.Begin(why)) {
+        return nullptr;
     }
 
     const size_t sourceStride = size_t(size.width) * 3;
     std::vector<uint8_t> rows(sourceStride * kRowsPerRead);
     int lastNeeded = 0;
-    for (const MonitorCopy& copy : copies) {
-        lastNeeded = std::max(lastNeeded, copy.scaler.LastNeededSourceRow());
+    for (const CoverScaler& scaler : scalers) {
+        lastNeeded = std::max(lastNeeded, scaler.LastNeededSourceRow());
     }
     for (int row = 0; row <= lastNeeded;) {
         if (cancelled.load(std::memory_order_relaxed)) {
@@ -223,29 +184,26 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
             return nullptr;
         }
         for (int i = 0; i < got; ++i) {
-            for (MonitorCopy& copy : copies) {
-                const int done = copy.scaler.PushRow(rows.data() + sourceStride * size_t(i));
-                const uint32_t stride = screen.BytesPerRow(copy.area.width);
+            for (size_t m = 0; m < scalers.size(); ++m) {
+                CoverScaler& scaler = scalers[m];
+                const int first = scaler.NextOutputRow();
+                const int done = scaler.PushRow(rows.data() + sourceStride * size_t(i));
                 for (int k = 0; k < done; ++k) {
-                    if ((copy.pendingRows + 1) * size_t(stride) > copy.pending.size()) {
-                        SendRows(c, screen, pixmap, gc, copy);
-                    }
-                    screen.ConvertRow(copy.scaler.OutputRow(k), copy.area.width,
-                                      copy.pending.data() + size_t(copy.pendingRows) * stride);
-                    ++copy.pendingRows;
+                    screen.ConvertRow(scaler.OutputRow(k), screen.monitors[m].width,
+                                      upload.Row(m, first + k));
                 }
             }
         }
         row += got;
     }
     reader.reset();
-    for (MonitorCopy& copy : copies) {
-        SendRows(c, screen, pixmap, gc, copy);
-        if (!copy.scaler.Done()) {
+    for (const CoverScaler& scaler : scalers) {
+        if (!scaler.Done()) {
             why = "the picture ended early";
             return nullptr;
         }
     }
+    upload.Finish();
     xcb_free_gc(c, gc);
     prepared->m_rootAtom = AtomReply(c, rootAtomCookie);
     prepared->m_setRootAtom = AtomReply(c, setRootAtomCookie);
@@ -265,19 +223,22 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
         why = "already published";
         return Publication::Failed;
     }
+    // Asked together with the screen's layout: one round trip for all of it.
+    const xcb_window_t root = m_screen.root;
+    const auto oldRootCookie = xcb_get_property(c, 0, root, m_rootAtom, XCB_ATOM_PIXMAP, 0, 1);
+    const auto oldSetRootCookie =
+        xcb_get_property(c, 0, root, m_setRootAtom, XCB_ATOM_PIXMAP, 0, 1);
     X11Screen now;
-    if (!QueryX11Screen(c, m_screenNumber, now, why)) {
+    const bool queried = QueryX11Screen(c, m_screenNumber, now, why);
+    const auto oldRoot = PixmapReply(c, oldRootCookie);
+    const auto oldSetRoot = PixmapReply(c, oldSetRootCookie);
+    if (!queried) {
         return Publication::Failed;
     }
     if (!now.SameLayout(m_screen)) {
         why = "the screen changed since the picture was prepared";
         return Publication::Stale;
     }
-    const xcb_window_t root = m_screen.root;
-    const auto oldRoot =
-        PixmapReply(c, xcb_get_property(c, 0, root, m_rootAtom, XCB_ATOM_PIXMAP, 0, 1));
-    const auto oldSetRoot =
-        PixmapReply(c, xcb_get_property(c, 0, root, m_setRootAtom, XCB_ATOM_PIXMAP, 0, 1));
 
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_rootAtom, XCB_ATOM_PIXMAP, 32, 1,
                         &m_pixmap);
@@ -292,12 +253,11 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
     // it only once ours is up means a failure above leaves the old wallpaper intact.
     if (oldRoot && oldRoot == oldSetRoot && *oldRoot != XCB_NONE &&
         (*oldRoot & ~m_screen.resourceMask) != m_screen.resourceBase) {
-        const auto kill = xcb_kill_client_checked(c, *oldRoot);
         // An error means the owner is already gone: nothing left to free.
-        std::free(xcb_request_check(c, kill));
+        xcb_kill_client(c, *oldRoot);
     }
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-    if (!Synchronise(c, "publishing the wallpaper", why)) {
+    if (!Synchronise(c, "publishing the wallpaper", why, XCB_KILL_CLIENT)) {
         // Don't leave a half-published pixmap behind in the server.
         xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_DESTROY_ALL);
         xcb_flush(c);

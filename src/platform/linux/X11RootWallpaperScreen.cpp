@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace murivo {
 namespace {
@@ -29,20 +30,37 @@ std::optional<X11Channel> ChannelOf(uint32_t mask) {
     return channel;
 }
 
-std::vector<X11Area> RandrMonitors(xcb_connection_t* connection, xcb_window_t root) {
-    std::vector<X11Area> monitors;
+// RandR's monitors, asked for together with the root's size so that both cost one round trip.
+struct LayoutCookies {
+    bool randr = false;
+    xcb_randr_query_version_cookie_t version{};
+    xcb_randr_get_monitors_cookie_t monitors{};
+    xcb_get_geometry_cookie_t geometry{};
+};
+
+LayoutCookies AskLayout(xcb_connection_t* connection, xcb_window_t root) {
+    LayoutCookies cookies;
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-    if (!randr || !randr->present) {
+    cookies.randr = randr && randr->present;
+    if (cookies.randr) {
+        // The server takes the version first, so the monitors request after it is understood.
+        cookies.version = xcb_randr_query_version(connection, 1, 5);
+        cookies.monitors = xcb_randr_get_monitors(connection, root, 1);
+    }
+    cookies.geometry = xcb_get_geometry(connection, root);
+    return cookies;
+}
+
+std::vector<X11Area> RandrMonitors(xcb_connection_t* connection, const LayoutCookies& cookies) {
+    std::vector<X11Area> monitors;
+    if (!cookies.randr) {
         return monitors;
     }
-    auto version = TakeReply(xcb_randr_query_version_reply(
-        connection, xcb_randr_query_version(connection, 1, 5), nullptr));
-    if (!version || (version->major_version == 1 && version->minor_version < 5)) {
-        return monitors;
-    }
-    auto reply = TakeReply(xcb_randr_get_monitors_reply(
-        connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
-    if (!reply) {
+    auto version = TakeReply(xcb_randr_query_version_reply(connection, cookies.version, nullptr));
+    xcb_generic_error_t* error = nullptr;
+    auto reply = TakeReply(xcb_randr_get_monitors_reply(connection, cookies.monitors, &error));
+    std::free(error);
+    if (!version || (version->major_version == 1 && version->minor_version < 5) || !reply) {
         return monitors;
     }
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
@@ -176,12 +194,12 @@ bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& s
         return false;
     }
     // The setup gives the size the server started with; RandR may have changed it since.
-    auto geometry = TakeReply(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, screen.root), nullptr));
+    const LayoutCookies cookies = AskLayout(connection, screen.root);
+    std::vector<X11Area> monitors = RandrMonitors(connection, cookies);
+    auto geometry = TakeReply(xcb_get_geometry_reply(connection, cookies.geometry, nullptr));
     screen.width = geometry ? geometry->width : data->width_in_pixels;
     screen.height = geometry ? geometry->height : data->height_in_pixels;
-    screen.monitors =
-        MonitorsToCover(RandrMonitors(connection, screen.root), screen.width, screen.height);
+    screen.monitors = MonitorsToCover(std::move(monitors), screen.width, screen.height);
     return true;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/linux/X11RootWallpaperScreen.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace murivo {
+
+// Carries converted rows into a root-sized pixmap. On a local display through one shared
+// memory segment, which the server copies from in a single request (no picture data through
+// the socket, so no waiting on it); elsewhere in put-image requests of a few rows each.
+class X11RootWallpaperUpload {
+public:
+    X11RootWallpaperUpload(xcb_connection_t* connection, const X11Screen& screen,
+                           xcb_pixmap_t pixmap, xcb_gcontext_t gc);
+    ~X11RootWallpaperUpload();
+    X11RootWallpaperUpload(const X11RootWallpaperUpload&) = delete;
+    X11RootWallpaperUpload& operator=(const X11RootWallpaperUpload&) = delete;
+
+    // Prepares for the monitors' rows; what no monitor shows is black. False with `why` set.
+    bool Begin(std::string& why);
+    // Where row `row` of monitor `monitor` is to be written (screen.ConvertRow's format); valid
+    // until the next call.
+    std::uint8_t* Row(std::size_t monitor, int row);
+    // Sends whatever is still waiting. The server has it all once the caller synchronises.
+    void Finish();
+
+private:
+    struct Pending {
+        std::vector<std::uint8_t> rows;
+        int first = 0;
+        int count = 0;
+    };
+    bool BeginShared();
+    void Send(std::size_t monitor);
+
+    xcb_connection_t* m_connection;
+    const X11Screen& m_screen;
+    xcb_pixmap_t m_pixmap;
+    xcb_gcontext_t m_gc;
+    std::uint32_t m_rootStride = 0;
+    std::uint8_t* m_shared = nullptr;
+    xcb_shm_seg_t m_segment = 0;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace murivo
