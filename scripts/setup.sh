@@ -22,6 +22,7 @@ dbus dbus-x11 python3 python3-gi python3-dbus mate-desktop-common cinnamon-deskt
 feh hyperfine time dunst xwallpaper hsetroot x11-xserver-utils
 xfconf sway swaybg grim nodejs
 xfdesktop4 pcmanfm pcmanfm-qt caja dconf-service dconf-gsettings-backend plasma-desktop gnome-shell
+cinnamon cinnamon-session cinnamon-settings-daemon
 dpkg-dev file desktop-file-utils appstream
 g++-mingw-w64-x86-64-posix wine64 wine
 clang libclang-rt-14-dev
