@@ -21,7 +21,12 @@ const std::filesystem::path& Ini() {
         std::string pattern = std::filesystem::temp_directory_path() / "murivo-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        return std::filesystem::path(pattern) / "murivo.ini";
+        static std::filesystem::path folder = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return folder / "murivo.ini";
     }();
     return file;
 }
