@@ -118,7 +118,8 @@ def find_program(root_pid, name, deadline):
 
 
 def process_sample(pid):
-    """(RSS KiB, threads, context switches of all threads) of a running process."""
+    """(RSS KiB, threads, context switches of all threads, the voluntary ones among them) of a
+    running process."""
     rss = threads = 0
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -126,16 +127,18 @@ def process_sample(pid):
                 rss = int(line.split()[1])
             elif line.startswith("Threads:"):
                 threads = int(line.split()[1])
-    switches = 0
+    switches = voluntary = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
                         switches += int(line.split()[1])
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        voluntary += int(line.split()[1])
         except OSError:
             pass
-    return rss, threads, switches
+    return rss, threads, switches, voluntary
 
 
 def watch_root_pixmap(spy, changes):
@@ -188,6 +191,9 @@ def rotation_figures(samples, changes):
     first, last = ticks[1], ticks[-1]
     at = lambda t: min(samples, key=lambda s: abs(s[0] - t))
     per_change = (at(last)[3] - at(first)[3]) / (len(ticks) - 2)
+    # Those the program asks for (waiting on the server, waking a thread); the rest are
+    # preemptions by whatever else the machine runs.
+    voluntary_per_change = (at(last)[4] - at(first)[4]) / (len(ticks) - 2)
     quiet_switches, quiet_rss = [], []
     for a, b in zip(ticks[1:], ticks[2:]):
         # Between ticks: from 600 ms after one change (its work and the next picture's
@@ -201,6 +207,7 @@ def rotation_figures(samples, changes):
         "changes": len(ticks) - 1,
         "threads": threads,
         "switches_per_change": per_change,
+        "voluntary_switches_per_change": voluntary_per_change,
         "switches_between_ticks": max(quiet_switches),
         "rss_between_ticks_kib": max(quiet_rss),
     }
@@ -282,9 +289,10 @@ def main():
         print("the program rotating every second, and idle...", flush=True)
         samples, changes = run_program(murivo, work, display, rotation, 11, 14)
         rotating = rotation_figures(samples, changes)
-        idle_samples, _ = run_program(murivo, work, display, rotation, 9, 8)
-        # Idle: a 24-hour interval, after start-up and the first picture's preparation.
-        idle = [s for s in idle_samples if s[0] >= idle_samples[0][0] + 4]
+        idle_samples, _ = run_program(murivo, work, display, rotation, 9, 12)
+        # Idle: a 24-hour interval, after start-up, the first picture's preparation and the
+        # program's one-time look for a tray (5 s after start).
+        idle = [s for s in idle_samples if s[0] >= idle_samples[0][0] + 6]
         idle_rss = max(s[1] for s in idle)
         idle_switches = idle[-1][3] - idle[0][3]
         idle_seconds = idle[-1][0] - idle[0][0]
@@ -302,6 +310,7 @@ def main():
             ("  longest with nothing to do (noise), ms", max(stalls_quiet), ""),
             ("threads while rotating", rotating["threads"], "<= 4"),
             ("context switches per change", rotating["switches_per_change"], "<= 20"),
+            ("  of them voluntary", rotating["voluntary_switches_per_change"], ""),
             ("context switches between ticks", rotating["switches_between_ticks"], "0"),
             (f"context switches idle ({idle_seconds:.0f} s)", idle_switches, "0"),
             ("RSS between ticks, MiB (6000x4000 JPEGs)", rotating["rss_between_ticks_kib"] / 1024,
