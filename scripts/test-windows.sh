@@ -1,6 +1,9 @@
 #!/bin/sh
-# Builds the Windows backends and the core with mingw-w64 and runs their tests under Wine.
+# Builds the whole program for Windows with mingw-w64 against a static Qt for Windows and runs
+# its tests under Wine.
 # Usage: scripts/test-windows.sh [build folder]   (default: build-windows/ in the repository)
+# MURIVO_QT_WINDOWS names a Qt for Windows already built by scripts/build-qt-windows.sh; without
+# it that script runs first (and reuses its cache when the stamp matches).
 # The Wine prefix lives in the build folder; one wineserver serves every test and is stopped at
 # the end, however the tests went.
 set -eu
@@ -11,8 +14,17 @@ build=$(cd "$build" && pwd)
 
 "$top/scripts/setup.sh"
 
-cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURIVO_BUILD_DESKTOP=OFF >/dev/null
+qt=${MURIVO_QT_WINDOWS:-}
+if [ -z "$qt" ]; then
+    qt=$("$top/scripts/build-qt-windows.sh" | tail -n 1)
+fi
+
+# Qt's toolchain file finds the Windows Qt and the host's moc, uic and rcc, then hands over to
+# ours for the compiler, the static runtime and Wine as the emulator.
+cmake -S "$top" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export WINEPREFIX="$build/wineprefix"

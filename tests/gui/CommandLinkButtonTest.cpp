@@ -314,14 +314,20 @@ TEST(CommandLinkMode, DecidedOnceWhenTheButtonIsMade) {
     EXPECT_FALSE(murivo::PlatformHasNativeCommandLink());
     EXPECT_TRUE(CCGCommandLinkButton().IsOwnerDrawn());
 #endif
+    // Without a replacement the platform's version test decides.
+    EXPECT_EQ(CCGCommandLinkButton().IsOwnerDrawn(), !murivo::PlatformHasNativeCommandLink());
     std::optional<CCGCommandLinkButton> native;
+    std::optional<CCGCommandLinkButton> ownerDrawn;
     {
         ScopedCommandLinkMode mode(true);
         native.emplace();
     }
-    CCGCommandLinkButton ownerDrawn;
+    {
+        ScopedCommandLinkMode mode(false);
+        ownerDrawn.emplace();
+    }
     EXPECT_FALSE(native->IsOwnerDrawn());
-    EXPECT_TRUE(ownerDrawn.IsOwnerDrawn());
+    EXPECT_TRUE(ownerDrawn->IsOwnerDrawn());
 }
 
 TEST(CommandLinkButtonWidget, OnlyTheOwnerDrawnModePaintsTheLook) {
@@ -349,6 +355,7 @@ TEST(CommandLinkButtonWidget, OnlyTheOwnerDrawnModePaintsTheLook) {
 }
 
 TEST(CommandLinkButtonWidget, SetNoteRepaintsBeforeReturning) {
+    ScopedCommandLinkMode mode(false);
     QWidget window;
     window.resize(260, 80);
     CCGCommandLinkButton button("다음 배경", &window);
@@ -489,6 +496,7 @@ TEST(CommandLinkHover, PointerRestingOnTheButtonShowsTheGreyOutline) {
 }
 
 TEST(CommandLinkFocus, RectangleAppearsOnceTheKeyboardMovesTheFocus) {
+    ScopedCommandLinkMode mode(false);
     QWidget window;
     window.resize(260, 150);
     CCGCommandLinkButton first("다음 배경", &window);

@@ -70,6 +70,8 @@ TEST(QtNotifyIcon, ActivationsMapToTheMouseMessagesTheFrameKnows) {
     }
 }
 
+#ifndef _WIN32
+// A Linux session without a tray host; Windows always has its notification area.
 TEST(QtNotifyIcon, IconAddedBeforeAnyTrayHostIsShownWhenOneAppears) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
     const auto icon = LoadTrayIconImage();
@@ -98,6 +100,7 @@ TEST(QtNotifyIcon, IconAddedBeforeAnyTrayHostIsShownWhenOneAppears) {
     EXPECT_FALSE(tray->icon().isNull());
     EXPECT_EQ(hidden.size(), 2u);
 }
+#endif
 
 TEST(QtNotifyIcon, DeleteRemovesTheIconOnce) {
     const auto icon = LoadTrayIconImage();
@@ -145,6 +148,8 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesHiddenWindowsFromTheEventLoop) {
     EXPECT_TRUE(second.empty()) << "a destroyed hidden window still received it";
 }
 
+#ifndef _WIN32
+// A Linux session without a tray host; Windows always has its notification area.
 TEST(QtNotifyIcon, WorkAreaChangeReachesTheTrayObject) {
     // The whole road: screen signal, hidden window, CSystemTray's state.
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -158,6 +163,7 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesTheTrayObject) {
     EXPECT_FALSE(tray.IsAddPending())
         << "a work-area change clears the pending add of a hidden icon";
 }
+#endif
 
 TEST(TrayIconImage, HoldsThe32PixelImageAndTheLargerSizes) {
     const auto icon = LoadTrayIconImage();

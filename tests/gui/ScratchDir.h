@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -14,9 +15,22 @@ class ScratchDir {
 public:
     ScratchDir() {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "murivo-XXXXXX");
-        if (!error && mkdtemp(pattern.data()))
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (error)
+            return;
+#ifdef _WIN32
+        // No mkdtemp there: a random name, taken only when create_directory makes it anew.
+        std::random_device seed;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate = temp / ("murivo-" + std::to_string(seed()));
+            if (std::filesystem::create_directory(candidate, error))
+                m_path = candidate;
+        }
+#else
+        std::string pattern = temp / "murivo-XXXXXX";
+        if (mkdtemp(pattern.data()))
             m_path = pattern;
+#endif
     }
     ~ScratchDir() {
         std::error_code error;
@@ -26,8 +40,12 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    bool IsValid() const { return !m_path.empty(); }
-    const std::filesystem::path& Path() const { return m_path; }
+    bool IsValid() const {
+        return !m_path.empty();
+    }
+    const std::filesystem::path& Path() const {
+        return m_path;
+    }
 
 private:
     std::filesystem::path m_path;

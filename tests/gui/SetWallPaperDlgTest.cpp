@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -33,6 +34,12 @@
 #include "ui/ModalHooks.h"
 #include "ui/SetWallPaperDlg.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/AutoStartRegistry.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,6 +54,44 @@ std::string ReadFile(const fs::path& file) {
 void WriteFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A path as the store keeps it: UTF-8 (on Linux the file name's bytes as they are).
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path FromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// The settings file as UTF-8 lines ending in \n. The Windows profile functions write it as
+// UTF-16LE with a byte order mark and CR LF.
+std::string ReadIni(const fs::path& file) {
+    std::string bytes = ReadFile(file);
+    if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
+        const auto* units = reinterpret_cast<const char16_t*>(bytes.data() + 2);
+        bytes =
+            QString::fromUtf16(units, static_cast<qsizetype>((bytes.size() - 2) / 2)).toStdString();
+    }
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    return bytes;
+}
+
+// Writes UTF-8 lines as the program would find the file: UTF-16LE with a byte order mark and
+// CR LF on Windows (a file without the mark is read in the ANSI code page there).
+void WriteIniText(const fs::path& file, const std::string& text) {
+#ifdef _WIN32
+    const QString lines =
+        QString::fromStdString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    std::string bytes = "\xff\xfe";
+    bytes.append(reinterpret_cast<const char*>(lines.utf16()),
+                 static_cast<size_t>(lines.size()) * 2);
+    WriteFile(file, bytes);
+#else
+    WriteFile(file, text);
+#endif
 }
 
 // Types text as a keyboard would, one character a key (Hangul included, which QTest::keyClicks
@@ -83,7 +128,7 @@ protected:
         ASSERT_TRUE(scratch.IsValid());
         if (const char* value = std::getenv("XDG_CONFIG_HOME"))
             savedConfigHome = value;
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
         murivo::SetIniPathOverride(ini);
         murivo::ui::SetFolderChooserHook([this](QWidget*, const QString& title) {
             chooserTitles << title;
@@ -109,15 +154,19 @@ protected:
         murivo::ui::SetMessageBoxHook({});
         murivo::ui::SetUrlOpenerHook({});
         murivo::SetIniPathOverride({});
+#ifdef _WIN32
+        murivo::win::DeleteAutoStartValue();
+#endif
         if (savedConfigHome)
-            setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
+            qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*savedConfigHome));
         else
-            unsetenv("XDG_CONFIG_HOME");
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
+    // Makes the folder `name` (UTF-8) below the scratch folder; its path in the store's form.
     std::string Folder(const std::string& name) {
-        fs::create_directories(root / name);
-        return (root / name).string();
+        fs::create_directories(root / FromUtf8(name));
+        return Utf8(root / FromUtf8(name));
     }
 
     // An ini with these folders in file order and the option keys.
@@ -125,7 +174,33 @@ protected:
         std::string text = "[WallPaper]\nFOLDER CNT=" + std::to_string(folders.size()) + "\n";
         for (size_t i = 0; i < folders.size(); ++i)
             text += FolderKey(static_cast<int>(i)) + "=" + folders[i] + "\n";
-        WriteFile(ini, text + options);
+        WriteIniText(ini, text + options);
+    }
+
+    // The autostart record as text, empty when there is none: the entry file on Linux, the Run
+    // value (of either hive) on Windows.
+    std::string AutoStartRecord() const {
+#ifdef _WIN32
+        for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            wchar_t data[1024];
+            DWORD size = sizeof data;
+            if (RegGetValueW(hive, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"Murivo",
+                             RRF_RT_REG_SZ, nullptr, data, &size) == ERROR_SUCCESS)
+                return QString::fromWCharArray(data).toStdString();
+        }
+        return {};
+#else
+        return ReadFile(autostart);
+#endif
+    }
+
+    // A record that starts some other executable.
+    void PlantForeignAutoStart() const {
+#ifdef _WIN32
+        murivo::win::WriteAutoStartValue(L"\"C:\\somewhere\\else.exe\"");
+#else
+        WriteFile(autostart, "[Desktop Entry]\nExec=\"/somewhere/else\"\n");
+#endif
     }
 
     std::unique_ptr<CSetWallPaperDlg> Open() {
@@ -213,8 +288,8 @@ TEST_F(SetWallPaperDlgTest, OkWritesEveryKeyInOrderWithFoldersSorted) {
     dialog->m_chkRandom->setChecked(true);
     PressOk(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(ReadFile(ini), "[WallPaper]\nFOLDER CNT=2\nFolder 00=" + a + "\nFolder 01=" + b +
-                                 "\nIntervalType=3\nRandom=1\nStartOnBooting=0\nSetupOnStart=0\n");
+    EXPECT_EQ(ReadIni(ini), "[WallPaper]\nFOLDER CNT=2\nFolder 00=" + a + "\nFolder 01=" + b +
+                                "\nIntervalType=3\nRandom=1\nStartOnBooting=0\nSetupOnStart=0\n");
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -248,7 +323,7 @@ TEST_F(SetWallPaperDlgTest, TypedAndUnlistedIntervals) {
             EXPECT_EQ(dialog->m_cmbInterval->currentText(), *c.typed);
         }
         PressOk(*dialog);
-        const std::string text = ReadFile(ini);
+        const std::string text = ReadIni(ini);
         EXPECT_NE(text.find("\nIntervalType=" + std::to_string(c.saved) + "\n"), std::string::npos)
             << c.stored << " " << text;
         // Typing never adds an entry to the list.
@@ -267,28 +342,34 @@ TEST_F(SetWallPaperDlgTest, ReturnInTheIntervalFieldPressesOk) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->m_cmbInterval->count(), 11); // the typed text did not become an entry
-    EXPECT_NE(ReadFile(ini).find("\nIntervalType=11\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("\nIntervalType=11\n"), std::string::npos);
 }
 
 TEST_F(SetWallPaperDlgTest, DuplicateFolderIsRefusedWithANotice) {
     const std::string pics = Folder("Pics");
-    const std::string lower = Folder("pics"); // another folder on a case-sensitive file system
+    const std::string lower = Folder("pics");
     Folder("Pics/sub");
-    fs::create_directory_symlink(root / "Pics", root / "link");
     WriteIni({pics}, "");
     struct Case {
         std::string chosen;
         bool duplicate;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {pics, true},
-        {lower, false},
-        {(root / "pics" / ".." / "Pics").string(), true},
+        {Utf8(root / "pics" / ".." / "Pics"), true},
         {pics + "/", true},
-        {(root / "link").string(), true},
-        {(root / "Pics" / "sub").string(), false}, // below a listed folder is still another one
-        {root.string(), false},                    // so is the folder above it
+        {Utf8(root / "Pics" / "sub"), false}, // below a listed folder is still another one
+        {Utf8(root), false},                  // so is the folder above it
     };
+#ifdef _WIN32
+    // One folder under either spelling on a file system that ignores letter case. Wine cannot
+    // make links.
+    cases.push_back({lower, true});
+#else
+    cases.push_back({lower, false}); // another folder on a case-sensitive file system
+    fs::create_directory_symlink(root / "Pics", root / "link");
+    cases.push_back({Utf8(root / "link"), true});
+#endif
     auto dialog = Open();
     int expected = 1;
     for (const Case& c : cases) {
@@ -319,23 +400,27 @@ TEST_F(SetWallPaperDlgTest, DeleteRemovesOnlyASelectedFolder) {
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(ListTexts(dialog->m_lstFolders), QStringList{QString::fromStdString(a)});
     PressOk(*dialog);
-    EXPECT_NE(ReadFile(ini).find("FOLDER CNT=1\nFolder 00=" + a + "\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("FOLDER CNT=1\nFolder 00=" + a + "\n"), std::string::npos);
 }
 
+#ifndef _WIN32
+// Linux file names are bytes; Windows ones are UTF-16 and always convert.
 TEST_F(SetWallPaperDlgTest, FolderNamesThatAreNotUtf8SurviveTheDialog) {
     const std::string odd = Folder("caf\xe9"); // Latin-1 bytes
     WriteIni({odd}, "");
     auto dialog = Open();
     ASSERT_EQ(dialog->m_lstFolders->count(), 1);
     PressOk(*dialog);
-    EXPECT_NE(ReadFile(ini).find("Folder 00=" + odd + "\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("Folder 00=" + odd + "\n"), std::string::npos);
 }
+#endif
 
 TEST_F(SetWallPaperDlgTest, CancelEscAndCloseWriteNothing) {
     const std::string a = Folder("a"), b = Folder("b"), c = Folder("c");
     WriteIni({a, b}, "IntervalType=3\nRandom=1\nStartOnBooting=1\nSetupOnStart=1\n");
-    WriteFile(autostart, "[Desktop Entry]\nExec=\"/somewhere/else\"\n");
-    const std::string iniBefore = ReadFile(ini), entryBefore = ReadFile(autostart);
+    PlantForeignAutoStart();
+    const std::string iniBefore = ReadIni(ini), entryBefore = AutoStartRecord();
+    ASSERT_FALSE(entryBefore.empty());
     const std::vector<std::function<void(CSetWallPaperDlg&)>> ways = {
         [](CSetWallPaperDlg& d) { QTest::mouseClick(Button(d, "IDCANCEL"), Qt::LeftButton); },
         [](CSetWallPaperDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
@@ -352,8 +437,8 @@ TEST_F(SetWallPaperDlgTest, CancelEscAndCloseWriteNothing) {
         ways[i](*dialog);
         EXPECT_FALSE(dialog->isVisible()) << i;
         EXPECT_EQ(dialog->result(), QDialog::Rejected) << i;
-        EXPECT_EQ(ReadFile(ini), iniBefore) << i;
-        EXPECT_EQ(ReadFile(autostart), entryBefore) << i;
+        EXPECT_EQ(ReadIni(ini), iniBefore) << i;
+        EXPECT_EQ(AutoStartRecord(), entryBefore) << i;
     }
 }
 
@@ -363,7 +448,10 @@ TEST_F(SetWallPaperDlgTest, OkFollowsTheAutostartBox) {
     auto dialog = Open();
     dialog->m_chkStartOnBooting->setChecked(true);
     PressOk(*dialog);
-    EXPECT_NE(ReadFile(ini).find("\nStartOnBooting=1\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("\nStartOnBooting=1\n"), std::string::npos);
+#ifdef _WIN32
+    EXPECT_EQ(AutoStartRecord(), "\"" + Utf8(murivo::ExecutablePath()) + "\"");
+#else
     const std::string entry = ReadFile(autostart);
     const size_t exec = entry.find("\nExec=");
     ASSERT_NE(exec, std::string::npos) << entry;
@@ -372,16 +460,19 @@ TEST_F(SetWallPaperDlgTest, OkFollowsTheAutostartBox) {
     ASSERT_TRUE(words.has_value());
     EXPECT_EQ(murivo::exec::ExpandFieldCodes(*words, ""),
               std::vector<std::string>{murivo::ExecutablePath().string()});
+#endif
 
     dialog = Open();
     EXPECT_TRUE(dialog->m_chkStartOnBooting->isChecked());
     dialog->m_chkStartOnBooting->setChecked(false);
     PressOk(*dialog);
-    EXPECT_FALSE(fs::exists(autostart));
-    EXPECT_NE(ReadFile(ini).find("\nStartOnBooting=0\n"), std::string::npos);
+    EXPECT_EQ(AutoStartRecord(), "");
+    EXPECT_NE(ReadIni(ini).find("\nStartOnBooting=0\n"), std::string::npos);
     EXPECT_TRUE(messages.isEmpty());
 }
 
+#ifndef _WIN32
+// The registry's refusals are made and checked in murivo_windows_tests (AutoStartRegistryTest).
 TEST_F(SetWallPaperDlgTest, AutostartFailureIsStoredAsItIsAndTold) {
     const std::string pics = Folder("pics");
     WriteIni({pics}, "StartOnBooting=0\n");
@@ -391,7 +482,7 @@ TEST_F(SetWallPaperDlgTest, AutostartFailureIsStoredAsItIsAndTold) {
     dialog->m_chkStartOnBooting->setChecked(true);
     PressOk(*dialog);
     EXPECT_EQ(messages, QStringList{"윈도우 시작시 자동 실행을 설정하지 못했습니다."});
-    EXPECT_NE(ReadFile(ini).find("\nStartOnBooting=0\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("\nStartOnBooting=0\n"), std::string::npos);
 
     // An entry that cannot be removed still starts the program, so the switch stays on.
     fs::remove(autostart.parent_path());
@@ -400,8 +491,9 @@ TEST_F(SetWallPaperDlgTest, AutostartFailureIsStoredAsItIsAndTold) {
     dialog = Open();
     PressOk(*dialog);
     EXPECT_EQ(messages, QStringList{"윈도우 시작시 자동 실행을 해제하지 못했습니다."});
-    EXPECT_NE(ReadFile(ini).find("\nStartOnBooting=1\n"), std::string::npos);
+    EXPECT_NE(ReadIni(ini).find("\nStartOnBooting=1\n"), std::string::npos);
 }
+#endif
 
 TEST_F(SetWallPaperDlgTest, HomeLinkOpensOnlyAWebAddress) {
     struct Case {
@@ -506,7 +598,7 @@ TEST_F(RunSettingsDialogTest, OkReloadsAndFeedsTheSavedFoldersAfresh) {
     for (int run = 0; run < 2; ++run) {
         WhenOpen([](CSetWallPaperDlg& d) {
             for (int row = 0; row < d.m_lstFolders->count(); ++row) {
-                if (d.m_lstFolders->item(row)->text().endsWith("/old"))
+                if (d.m_lstFolders->item(row)->text().endsWith("old"))
                     d.m_lstFolders->setCurrentRow(row);
             }
             d.OnBnClickedDeleteFolder();

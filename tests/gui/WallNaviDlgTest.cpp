@@ -23,6 +23,10 @@ bool Yes() {
     return true;
 }
 
+bool No() {
+    return false;
+}
+
 std::string NoteOf(const CCGCommandLinkButton& button) {
     std::vector<char16_t> buffer(static_cast<size_t>(button.GetNoteLength()) + 1);
     auto size = static_cast<std::uint32_t>(buffer.size());
@@ -62,7 +66,7 @@ TEST(WallNaviDlg, CreatedHiddenWithTheTemplateTextsAndArrangement) {
     for (const bool nativeButtons : {false, true}) {
         SCOPED_TRACE(nativeButtons ? "native buttons" : "owner-drawn buttons");
         CCGCommandLinkButton::NativeCommandLinkTest previous =
-            CCGCommandLinkButton::SetNativeCommandLinkTest(nativeButtons ? &Yes : nullptr);
+            CCGCommandLinkButton::SetNativeCommandLinkTest(nativeButtons ? &Yes : &No);
         CWallNaviDlg dlg;
         CCGCommandLinkButton::SetNativeCommandLinkTest(previous);
         EXPECT_EQ(dlg.m_pWallPaper, nullptr);
