@@ -91,8 +91,12 @@ bool CMurivoApp::InitInstance() {
             QMetaObject::invokeMethod(
                 m_app.get(),
                 [this, shown] {
+#ifndef _WIN32
                     if (m_dbus != nullptr)
                         m_dbus->OnPictureShown(shown);
+#else
+                    Q_UNUSED(shown);
+#endif
                 },
                 Qt::QueuedConnection);
         });

@@ -664,9 +664,16 @@ TEST_F(SetWallPaperDlgTest, FailedSaveIsToldAndTheDialogKeepsItsChoices) {
     dialog->m_chkRandom->setChecked(true);
     PressOk(*dialog);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.front(), QStringLiteral("설정을 저장하지 못했습니다.\n파일: %1\n이유: 일반 "
-                                               "파일이 아닙니다")
-                                    .arg(QString::fromStdString(ini.string())));
+#ifdef _WIN32
+    // The profile functions tell only that the write failed.
+    const QString reason = QStringLiteral("파일을 쓰지 못했습니다");
+#else
+    const QString reason = QStringLiteral("일반 파일이 아닙니다");
+#endif
+    EXPECT_EQ(messages.front().toStdString(),
+              QStringLiteral("설정을 저장하지 못했습니다.\n파일: %1\n이유: %2")
+                  .arg(QString::fromStdString(ini.string()), reason)
+                  .toStdString());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(ListTexts(dialog->m_lstFolders), QStringList{QString::fromStdString(pics)});
@@ -682,6 +689,8 @@ TEST_F(SetWallPaperDlgTest, FailedSaveIsToldAndTheDialogKeepsItsChoices) {
     EXPECT_TRUE(saved.m_bRandom);
 }
 
+#ifndef _WIN32
+// Windows file names can hold neither line breaks nor a blank at the end.
 TEST_F(SetWallPaperDlgTest, FolderNamesTheFileCannotKeepAreRefused) {
     const std::string pics = Folder("pics");
     const struct {
@@ -709,5 +718,6 @@ TEST_F(SetWallPaperDlgTest, FolderNamesTheFileCannotKeepAreRefused) {
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(dialog->m_lstFolders->count(), 1);
 }
+#endif
 
 } // namespace
