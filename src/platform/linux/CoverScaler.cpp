@@ -9,9 +9,10 @@ namespace {
 
 constexpr int kWeightBits = 14;
 
-uint8_t Clamp(int32_t fixed) {
-    const int32_t value = (fixed + (1 << (kWeightBits - 1))) >> kWeightBits;
-    return uint8_t(std::clamp(value, 0, 255));
+// The weights of an output are never negative and add up to one, so the sum of 8-bit values
+// they weigh stays within 0..255: rounding is all that is left (and the loops vectorise).
+uint8_t Rounded(int32_t fixed) {
+    return uint8_t((fixed + (1 << (kWeightBits - 1))) >> kWeightBits);
 }
 
 } // namespace
@@ -121,11 +122,26 @@ void AcrossFixed(const uint8_t* in, const int* first, const int32_t* weights, in
             g += pixel[3 * j + 1] * weights[j];
             b += pixel[3 * j + 2] * weights[j];
         }
-        out[0] = Clamp(r);
-        out[1] = Clamp(g);
-        out[2] = Clamp(b);
+        out[0] = Rounded(r);
+        out[1] = Rounded(g);
+        out[2] = Rounded(b);
     }
 }
+
+// One row down from `Taps` rows, for the usual small counts.
+template <int Taps>
+void DownFixed(const uint8_t* const* rows, const int32_t* weights, size_t bytes,
+               uint8_t* __restrict out) {
+    for (size_t i = 0; i < bytes; ++i) {
+        int32_t sum = 0;
+        for (int j = 0; j < Taps; ++j) {
+            sum += rows[j][i] * weights[j];
+        }
+        out[i] = Rounded(sum);
+    }
+}
+
+constexpr int kMaxDownTaps = 64;
 
 } // namespace
 
@@ -154,9 +170,9 @@ void CoverScaler::ResampleRow(const uint8_t* reduced) {
             g += in[1] * w[j];
             b += in[2] * w[j];
         }
-        out[x * 3] = Clamp(r);
-        out[x * 3 + 1] = Clamp(g);
-        out[x * 3 + 2] = Clamp(b);
+        out[x * 3] = Rounded(r);
+        out[x * 3 + 1] = Rounded(g);
+        out[x * 3 + 2] = Rounded(b);
     }
 }
 
@@ -199,16 +215,28 @@ int CoverScaler::PushRow(const uint8_t* rgb) {
         m_out.resize(m_out.size() + rowBytes);
         uint8_t* out = m_out.data() + m_out.size() - rowBytes;
         const int32_t* weights = m_down.weights.data() + size_t(m_nextOut) * size_t(m_down.maxTaps);
-        std::fill(m_sumsDown.begin(), m_sumsDown.end(), 0);
-        for (int j = 0; j < count; ++j) {
-            const uint8_t* in = m_ring.data() + size_t((first + j) % m_ringRows) * rowBytes;
-            const int32_t weight = weights[j];
-            for (size_t i = 0; i < rowBytes; ++i) {
-                m_sumsDown[i] += in[i] * weight;
-            }
+        const uint8_t* rows[kMaxDownTaps];
+        for (int j = 0; j < count && j < kMaxDownTaps; ++j) {
+            rows[j] = m_ring.data() + size_t((first + j) % m_ringRows) * rowBytes;
         }
-        for (size_t i = 0; i < rowBytes; ++i) {
-            out[i] = Clamp(m_sumsDown[i]);
+        if (count == 3) {
+            DownFixed<3>(rows, weights, rowBytes, out);
+        } else if (count == 2) {
+            DownFixed<2>(rows, weights, rowBytes, out);
+        } else {
+            int32_t* __restrict sums = m_sumsDown.data();
+            std::fill(sums, sums + rowBytes, 0);
+            for (int j = 0; j < count; ++j) {
+                const uint8_t* __restrict in =
+                    m_ring.data() + size_t((first + j) % m_ringRows) * rowBytes;
+                const int32_t weight = weights[j];
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    sums[i] += in[i] * weight;
+                }
+            }
+            for (size_t i = 0; i < rowBytes; ++i) {
+                out[i] = Rounded(sums[i]);
+            }
         }
         ++m_nextOut;
     }
