@@ -1,12 +1,11 @@
 """Pieces shared by the end-to-end tests that run a real desktop's own background program
-(xfdesktop, pcmanfm, pcmanfm-qt, caja, plasmashell, gnome-shell) under Xvfb with a private session
-bus: reading the colour on screen fast enough to catch a flash, and the checks every desktop
+(xfdesktop, pcmanfm, pcmanfm-qt, caja, plasmashell, gnome-shell, Cinnamon's csd-background) under
+Xvfb with a private session bus: reading the colour on screen fast enough to catch a flash, and the checks every desktop
 gets (the picture shows, applying it again shows nothing else, new contents under the same name
 show)."""
 
 import ctypes
 import os
-import subprocess
 import threading
 import time
 
@@ -81,6 +80,12 @@ class Sampler:
     def _run(self):
         while not self._stop.wait(self._interval):
             self.frames.append((time.monotonic(), [self._reader.pixel(x, y) for x, y in self._points]))
+
+    def wait_frames(self, count):
+        """Returns once `count` more frames are taken."""
+        goal = len(self.frames) + count
+        wait_for(lambda: len(self.frames) >= goal, timeout=10, interval=self._interval,
+                 what="%d more frames of the screen" % count)
 
     def others(self, start, end=None):
         """The frames with a colour other than `start`, or, with `end`, other than a blend on the
@@ -166,7 +171,7 @@ class ApplyChecks:
         with Sampler(self.desk.display, self.points) as sampler:
             wait_for(lambda: count_lines(log, applied_line) >= seen + 2, timeout=20,
                      what="two more applies (log: %s)" % harness.read_text(log)[-800:])
-            time.sleep(0.3)  # the desktop's redraw after the last apply, if it makes one
+            sampler.wait_frames(15)  # the desktop's redraw after the last apply, if it makes one
         self.test.assertGreater(len(sampler.frames), 50)
         self.test.assertEqual(sampler.others(COLOURS[start_colour])[:5], [],
                               "the screen showed another colour while the same picture was applied again")
@@ -180,7 +185,7 @@ class ApplyChecks:
                 seen = count_lines(log, applied_line)
                 wait_for(lambda: count_lines(log, applied_line) >= seen + 1, timeout=20,
                          what="one more apply")
-                time.sleep(0.3)
+                sampler.wait_frames(15)
             if replace or not self.rereads_in_place_writes:
                 self.test.assertEqual(sampler.others(COLOURS[previous], COLOURS[colour])[:5], [],
                                       "a frame of another colour on the way from %s to %s" % (previous, colour))
