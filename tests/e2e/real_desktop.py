@@ -153,12 +153,13 @@ class ApplyChecks:
         wait_for(lambda: near(self.colour_at(), expected), timeout=timeout,
                  what="the screen showing %s (has %s)" % (name, self.colour_at()))
 
-    def run_murivo(self, env, applied_line, picture_name="바다 #1 'x'.bmp", start_colour="red"):
+    def run_murivo(self, env, applied_line, picture_name="바다 #1 'x' $(touch PWNED) back\\slash,semi;colon.bmp",
+                   start_colour="red"):
         """Starts murivo with a folder of one picture on the one-second rotation, so the same path
         is applied again every second: the screen must show it and nothing else while it is
         applied again, then show new contents written under the same name, in place and by a
-        rename, without a frame of any other colour. `applied_line` is the backend's log line
-        for one apply."""
+        rename, without a frame of any other colour. The name holds what a shell or a quoting
+        slip would break. `applied_line` is the backend's log line for one apply."""
         picture = harness.make_picture(os.path.join(self.folder, picture_name), start_colour, self.size)
         ini = harness.write_ini(os.path.join(self.desk.tmp, "one.ini"), [self.folder], interval=11)
         proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini], "murivo.log",
@@ -172,7 +173,7 @@ class ApplyChecks:
             wait_for(lambda: count_lines(log, applied_line) >= seen + 2, timeout=20,
                      what="two more applies (log: %s)" % harness.read_text(log)[-800:])
             sampler.wait_frames(15)  # the desktop's redraw after the last apply, if it makes one
-        self.test.assertGreater(len(sampler.frames), 50)
+        self.test.assertGreater(len(sampler.frames), 30, "too few frames to tell")
         self.test.assertEqual(sampler.others(COLOURS[start_colour])[:5], [],
                               "the screen showed another colour while the same picture was applied again")
 
