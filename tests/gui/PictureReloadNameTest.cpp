@@ -17,6 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a desktop that took each name would be given next.
+std::string Apply(PictureReloadName& name, const std::string& path) {
+    const std::string given = name.NameFor(path);
+    name.Applied(path, given);
+    return given;
+}
+
 TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
     murivo::test::ScratchDir dir;
     ASSERT_TRUE(dir.IsValid());
@@ -27,29 +34,43 @@ TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
     std::ofstream(b) << "two";
 
     PictureReloadName name;
-    EXPECT_EQ(name.For(a), a);
-    EXPECT_EQ(name.For(a), a) << "unchanged";
+    EXPECT_EQ(Apply(name, a), a);
+    EXPECT_EQ(Apply(name, a), a) << "unchanged";
     std::ofstream(a, std::ios::app) << " more"; // new size, same inode
-    EXPECT_EQ(name.For(a), otherA);
-    EXPECT_EQ(name.For(a), otherA) << "unchanged since";
+    EXPECT_EQ(Apply(name, a), otherA);
+    EXPECT_EQ(Apply(name, a), otherA) << "unchanged since";
 
     // Same size, only the modification time moved.
     struct stat info {};
     ASSERT_EQ(stat(a.c_str(), &info), 0);
     const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 5, info.st_mtim.tv_nsec}};
     ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
-    EXPECT_EQ(name.For(a), a) << "the spellings alternate";
+    EXPECT_EQ(Apply(name, a), a) << "the spellings alternate";
 
     // Another file renamed over it: same size and time may come with it, the inode does not.
     const std::string copy = (dir.Path() / "copy.jpg").native();
     fs::copy_file(a, copy);
     ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
     ASSERT_EQ(std::rename(copy.c_str(), a.c_str()), 0);
-    EXPECT_EQ(name.For(a), otherA);
+    EXPECT_EQ(Apply(name, a), otherA);
 
     // Another picture, then the first again: each is new to the desktop, plain names.
-    EXPECT_EQ(name.For(b), b);
-    EXPECT_EQ(name.For(a), a);
+    EXPECT_EQ(Apply(name, b), b);
+    EXPECT_EQ(Apply(name, a), a);
+}
+
+TEST(PictureReloadNameTest, AFailedSetIsTriedAgainUnderTheSameName) {
+    murivo::test::ScratchDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string a = (dir.Path() / "a.jpg").native();
+    std::ofstream(a) << "one";
+    PictureReloadName name;
+    EXPECT_EQ(Apply(name, a), a);
+    std::ofstream(a, std::ios::app) << " more";
+    EXPECT_EQ(name.NameFor(a), dir.Path().native() + "//a.jpg"); // the desktop refused it
+    std::ofstream(a, std::ios::app) << " again";
+    // The desktop still holds the plain name with the first contents.
+    EXPECT_EQ(Apply(name, a), dir.Path().native() + "//a.jpg");
 }
 
 TEST(PictureReloadNameTest, OtherSpellingNamesTheSameFile) {

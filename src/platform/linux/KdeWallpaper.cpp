@@ -77,7 +77,8 @@ bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcWallpaperKde) << "cannot use" << picture.c_str() << ":" << why.c_str();
         return false;
     }
-    const std::string url = PictureFileUrl(m_reloadName.For(path));
+    const std::string name = m_reloadName.NameFor(path);
+    const std::string url = PictureFileUrl(name);
     if (url.empty()) {
         qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();
         return false;
@@ -92,6 +93,7 @@ bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
                                   << reply.errorMessage();
         return false;
     }
+    m_reloadName.Applied(path, name);
     qCInfo(lcWallpaperKde) << "Plasma shows" << url.c_str();
     return true;
 }

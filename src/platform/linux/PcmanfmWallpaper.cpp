@@ -43,12 +43,14 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
     std::vector<std::string> argv;
+    std::string name = path;
     if (m_variant == Variant::Lxqt) {
         // pcmanfm-qt ignores the path it already has (new contents under that name come with
         // its other spelling) and shows no picture in the mode "none". "stretch" is the one
         // mode its command line takes that covers the screen ("zoom" it ignores there).
         const bool showsPicture = LxqtDesktopMode::ShowsPicture(LxqtDesktopMode::RunningMode());
-        argv = ArgumentsFor(m_reloadName.For(path), showsPicture ? "" : "stretch");
+        name = m_reloadName.NameFor(path);
+        argv = ArgumentsFor(name, showsPicture ? "" : "stretch");
     } else {
         // pcmanfm reloads a path it already has, without a blank.
         argv = ArgumentsFor(path);
@@ -56,6 +58,7 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
     std::string output;
     const ProgramRunResult run = RunProgram(argv, m_timeout, &output);
     if (run.Succeeded()) {
+        m_reloadName.Applied(path, name);
         std::string words;
         for (size_t i = 1; i < argv.size(); ++i)
             words += (i > 1 ? " " : "") + argv[i];

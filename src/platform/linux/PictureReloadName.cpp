@@ -9,6 +9,14 @@ bool PictureReloadName::Stamp::operator==(const Stamp& other) const {
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
+bool PictureReloadName::StampOf(const std::string& path, Stamp& stamp) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    stamp = {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return true;
+}
+
 std::string PictureReloadName::OtherSpelling(const std::string& fullPath) {
     const size_t slash = fullPath.rfind('/');
     if (slash == std::string::npos)
@@ -16,21 +24,22 @@ std::string PictureReloadName::OtherSpelling(const std::string& fullPath) {
     return fullPath.substr(0, slash + 1) + "/" + fullPath.substr(slash + 1);
 }
 
-std::string PictureReloadName::For(const std::string& fullPath) {
-    struct stat info {};
-    if (stat(fullPath.c_str(), &info) != 0) {
-        m_lastPath.clear();
+std::string PictureReloadName::NameFor(const std::string& fullPath) const {
+    Stamp stamp;
+    if (fullPath != m_lastPath || !StampOf(fullPath, stamp))
         return fullPath;
-    }
-    const Stamp stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-    if (fullPath != m_lastPath) {
-        m_lastWasOther = false;
-    } else if (!(stamp == m_lastStamp)) {
-        m_lastWasOther = !m_lastWasOther;
+    if (stamp == m_lastStamp)
+        return m_lastName;
+    return m_lastName == fullPath ? OtherSpelling(fullPath) : fullPath;
+}
+
+void PictureReloadName::Applied(const std::string& fullPath, const std::string& name) {
+    if (!StampOf(fullPath, m_lastStamp)) {
+        m_lastPath.clear();
+        return;
     }
     m_lastPath = fullPath;
-    m_lastStamp = stamp;
-    return m_lastWasOther ? OtherSpelling(fullPath) : fullPath;
+    m_lastName = name;
 }
 
 } // namespace murivo

@@ -14,8 +14,11 @@ namespace murivo {
 // and needs no file of its own. The two spellings alternate with each change.
 class PictureReloadName {
 public:
-    // `fullPath` is an absolute path to a regular file.
-    std::string For(const std::string& fullPath);
+    // The name to give the desktop for `fullPath` (an absolute path to a regular file).
+    std::string NameFor(const std::string& fullPath) const;
+    // Records that the desktop took `name` for `fullPath`; only what it took counts, so a
+    // failed set is retried under the same name.
+    void Applied(const std::string& fullPath, const std::string& name);
 
     // "/a/b.jpg" -> "/a//b.jpg".
     static std::string OtherSpelling(const std::string& fullPath);
@@ -28,10 +31,11 @@ private:
         timespec modified{};
         bool operator==(const Stamp& other) const;
     };
+    static bool StampOf(const std::string& path, Stamp& stamp);
 
     std::string m_lastPath;
+    std::string m_lastName;
     Stamp m_lastStamp;
-    bool m_lastWasOther = false;
 };
 
 } // namespace murivo

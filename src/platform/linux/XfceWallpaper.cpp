@@ -116,7 +116,8 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
 
     // xfdesktop ignores a value it already has; new contents under the same name come with the
     // path's other spelling, so the setting is never cleared (that shows the backdrop colour).
-    const QString value = QString::fromStdString(m_reloadName.For(path));
+    const std::string name = m_reloadName.NameFor(path);
+    const QString value = QString::fromStdString(name);
     bool allSet = true;
     int changed = 0;
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
@@ -133,9 +134,11 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
             ++changed;
         }
     }
-    if (allSet)
+    if (allSet) {
+        m_reloadName.Applied(path, name);
         qCInfo(lcWallpaperXfce) << "shows" << value << "in" << targets.size()
                                 << "backdrop properties," << changed << "changed";
+    }
     return allSet;
 }
 
