@@ -5,6 +5,9 @@
 #include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperUpload.h"
 
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -121,6 +124,9 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         why = "cannot connect to the X display";
         return nullptr;
     }
+    // Asked for together: each would otherwise cost a round trip of its own.
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_shm_id);
     X11Screen& screen = prepared->m_screen;
     if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
         return nullptr;
