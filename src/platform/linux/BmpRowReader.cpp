@@ -114,8 +114,11 @@ public:
             return Broken("unsupported BMP pixel format");
         }
         if (m_bits <= 8) {
-            const size_t count =
-                colours != 0 ? std::min<size_t>(colours, 256) : size_t(1) << m_bits;
+            // As many entries as the header says, or as fit before the pixels when it says more.
+            size_t count = colours != 0 ? std::min<size_t>(colours, 256) : size_t(1) << m_bits;
+            if (dataOffset > 14 + headerSize) {
+                count = std::min<size_t>(count, (dataOffset - 14 - headerSize) / paletteEntry);
+            }
             std::vector<uint8_t> raw(count * paletteEntry);
             if (!ReadAt(m_fd, raw.data(), raw.size(), off_t(14 + headerSize))) {
                 return Broken("the BMP palette is cut short");
