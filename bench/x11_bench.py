@@ -128,17 +128,23 @@ def process_sample(pid):
             elif line.startswith("Threads:"):
                 threads = int(line.split()[1])
     switches = voluntary = 0
+    by_thread = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                name = f.read().strip()
+            if task == str(pid):
+                name = "main"
             with open(f"/proc/{pid}/task/{task}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
                         switches += int(line.split()[1])
                     if line.startswith("voluntary_ctxt_switches:"):
                         voluntary += int(line.split()[1])
+                        by_thread[name] = by_thread.get(name, 0) + int(line.split()[1])
         except OSError:
             pass
-    return rss, threads, switches, voluntary
+    return rss, threads, switches, voluntary, by_thread
 
 
 def watch_root_pixmap(spy, changes):
@@ -194,6 +200,9 @@ def rotation_figures(samples, changes):
     # Those the program asks for (waiting on the server, waking a thread); the rest are
     # preemptions by whatever else the machine runs.
     voluntary_per_change = (at(last)[4] - at(first)[4]) / (len(ticks) - 2)
+    threads_per_change = {
+        name: (at(last)[5].get(name, 0) - at(first)[5].get(name, 0)) / (len(ticks) - 2)
+        for name in at(last)[5]}
     quiet_switches, quiet_rss = [], []
     for a, b in zip(ticks[1:], ticks[2:]):
         # Between ticks: from 600 ms after one change (its work and the next picture's
@@ -208,6 +217,7 @@ def rotation_figures(samples, changes):
         "threads": threads,
         "switches_per_change": per_change,
         "voluntary_switches_per_change": voluntary_per_change,
+        "voluntary_by_thread": threads_per_change,
         "switches_between_ticks": max(quiet_switches),
         "rss_between_ticks_kib": max(quiet_rss),
     }
@@ -319,6 +329,9 @@ def main():
         ]
         for what, value, target in single:
             print(f"{what:<46} {value:>9.1f}  {'':<21} {'':>9} {'':>6}  {target}")
+        by_thread = ", ".join(f"{name} {count:.1f}" for name, count in
+                              sorted(rotating["voluntary_by_thread"].items()))
+        print(f"(voluntary context switches per change by thread: {by_thread})")
         print(f"({rotating['changes']} changes of the real program; {len(latencies)} ticks of "
               f"murivo_bench_x11_rotate; medians of {runs} interleaved rounds; "
               f"{os.cpu_count()} cores, shared)")

@@ -1,6 +1,7 @@
 #include "platform/linux/X11RootWallpaperWorker.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <utility>
 
 namespace murivo {
@@ -53,6 +54,8 @@ void X11RootWallpaperWorker::Submit(Kind kind, Task task) {
 }
 
 void X11RootWallpaperWorker::Run() {
+    // Named, so that tools listing the program's threads tell it apart.
+    pthread_setname_np(pthread_self(), "murivo-x11");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || m_show.waiting || m_ahead.waiting; });
