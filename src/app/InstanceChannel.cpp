@@ -4,35 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef _WIN32
-
-namespace murivo {
-
-// Every start runs its own program there for now; an empty error says so quietly.
-bool InstanceAddressFor(const std::filesystem::path&, InstanceAddress&, std::string& error) {
-    error.clear();
-    return false;
-}
-
-InstanceClaim ClaimInstance(const InstanceAddress&) {
-    return {InstanceClaim::Kind::Failed, -1, {}};
-}
-
-SendResult SendOnConnection(int, const std::string&, std::string& error) {
-    error = "a running Murivo cannot be reached on this platform yet";
-    return SendResult::Failed;
-}
-
-SendResult SendToInstance(const InstanceAddress&, const std::string&, std::string& error) {
-    error = "a running Murivo cannot be reached on this platform yet";
-    return SendResult::Failed;
-}
-
-void ReleaseInstance(const InstanceAddress&, int) {}
-
-} // namespace murivo
-
-#else
+#ifndef _WIN32
 
 #include <cerrno>
 #include <cstring>
@@ -243,7 +215,10 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
         claim.error = ErrorText("cannot lock " + address.lock.string());
         return claim;
     }
-    switch (ConnectTo(address.socket, claim.fd, claim.error)) {
+    int fd = -1;
+    const Connect found = ConnectTo(address.socket, fd, claim.error);
+    claim.fd = fd;
+    switch (found) {
     case Connect::Failed:
         break;
     case Connect::NoListener:
@@ -260,9 +235,9 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
     return claim;
 }
 
-SendResult SendOnConnection(int fd, const std::string& request, std::string& error) {
-    const SendResult sent = Exchange(fd, request, error);
-    close(fd);
+SendResult SendOnConnection(InstanceHandle fd, const std::string& request, std::string& error) {
+    const SendResult sent = Exchange(static_cast<int>(fd), request, error);
+    close(static_cast<int>(fd));
     return sent;
 }
 
@@ -285,7 +260,7 @@ SendResult SendToInstance(const InstanceAddress& address, const std::string& req
     return SendOnConnection(fd, request, error);
 }
 
-void ReleaseInstance(const InstanceAddress& address, int listenFd) {
+void ReleaseInstance(const InstanceAddress& address, InstanceHandle listenFd) {
     if (listenFd < 0)
         return;
     // While this program listens no other one binds the path (they reach this one instead), so
@@ -293,7 +268,7 @@ void ReleaseInstance(const InstanceAddress& address, int listenFd) {
     LockFile lock(address.lock);
     if (lock.Held())
         unlink(address.socket.c_str());
-    close(listenFd);
+    close(static_cast<int>(listenFd));
 }
 
 } // namespace murivo

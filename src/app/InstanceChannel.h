@@ -1,13 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The meeting point of the Murivo programs started for one settings file: a local socket in the
 // user's runtime folder, and a lock file beside it under which a start either reaches the
 // program that listens or becomes that program. The kernel drops the lock and the listener when
 // a program dies, so a killed program leaves nothing that blocks the next start.
 namespace murivo {
+
+// A request is one word and a newline; the program answers "ok" and a newline once it has taken a
+// word it knows (the command runs after the answer), anything else for one it does not.
+inline constexpr const char* kInstanceAnswerOk = "ok";
+inline constexpr std::size_t kInstanceLineMax = 64;
+
+// A socket's descriptor, or a pipe's handle on Windows; -1 is none.
+using InstanceHandle = std::intptr_t;
 
 struct InstanceAddress {
     std::filesystem::path socket;
@@ -27,7 +40,7 @@ struct InstanceClaim {
         Connected, // a program listens: fd is connected to it, for SendOnConnection
         Failed,    // no program listens and this one cannot either: error says why
     } kind = Kind::Failed;
-    int fd = -1;
+    InstanceHandle fd = -1;
     std::string error;
 };
 
@@ -41,14 +54,47 @@ enum class SendResult { Delivered, NotRunning, Failed };
 SendResult SendToInstance(const InstanceAddress& address, const std::string& request,
                           std::string& error);
 // The same on a connection from ClaimInstance, which it closes.
-SendResult SendOnConnection(int fd, const std::string& request, std::string& error);
+SendResult SendOnConnection(InstanceHandle fd, const std::string& request, std::string& error);
 
 // Stops listening; under the lock the socket file goes too, when it is still this one's.
-void ReleaseInstance(const InstanceAddress& address, int listenFd);
+void ReleaseInstance(const InstanceAddress& address, InstanceHandle listenFd);
 
-// A request is one word and a newline; the program answers "ok" and a newline once it has taken a
-// word it knows (the command runs after the answer), anything else for one it does not.
-inline constexpr const char* kInstanceAnswerOk = "ok";
-inline constexpr std::size_t kInstanceLineMax = 64;
+#ifdef _WIN32
+struct PipeSession;
+
+// The listening end on Windows: the named pipe, with always one instance waiting for the next
+// caller while others are served. One event, which the caller's event loop watches, tells that
+// OnEvent has something to do.
+class PipeListener {
+public:
+    // Takes over the first pipe instance from ClaimInstance, which already waits for a caller (on
+    // the thread that claimed it: the one that must serve it, as Windows ends a thread's pipe
+    // operations with the thread); `address` names the pipe and the lock under which it is
+    // closed again.
+    PipeListener(InstanceAddress address, InstanceHandle pipe);
+    ~PipeListener();
+    PipeListener(const PipeListener&) = delete;
+    PipeListener& operator=(const PipeListener&) = delete;
+
+    void* Event() const { return m_event; }
+    // Serves what has come: each complete request line goes to `take`, whose result is the answer.
+    void OnEvent(const std::function<std::string(const std::string& request)>& take);
+    // Callers connected longer than this without a complete request are dropped.
+    void DropSilentCallers(unsigned long long olderThanMs);
+    bool HasCallers() const;
+
+private:
+    void AddListeningInstance(void* pipe);
+    // False while the session's operation goes on.
+    bool Serve(PipeSession& session, const std::function<std::string(const std::string&)>& take);
+    void Advance(PipeSession& session, bool ok, unsigned long done,
+                 const std::function<std::string(const std::string&)>& take);
+    void StartRead(PipeSession& session);
+
+    InstanceAddress m_address;
+    void* m_event;
+    std::vector<std::unique_ptr<PipeSession>> m_sessions;
+};
+#endif
 
 } // namespace murivo

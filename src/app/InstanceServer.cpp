@@ -2,6 +2,9 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#endif
 
 #include "app/CommandLine.h"
 #include "app/TrayMenu.h"
@@ -35,25 +38,59 @@ unsigned InstanceServer::CommandIdFor(const std::string& word) {
     return 0;
 }
 
+std::string InstanceServer::Take(const std::string& word) {
+    const unsigned id = CommandIdFor(word);
+    if (id == 0)
+        return "unknown request";
+    // After the answer, from the event loop: the settings command runs a dialog that would keep
+    // the caller waiting.
+    QMetaObject::invokeMethod(
+        this, [this, id] { m_onCommand(id); }, Qt::QueuedConnection);
+    return murivo::kInstanceAnswerOk;
+}
+
 #ifdef _WIN32
 
-InstanceServer::InstanceServer(int, murivo::InstanceAddress address,
+InstanceServer::InstanceServer(murivo::InstanceHandle listenFd, murivo::InstanceAddress address,
                                std::function<void(unsigned)> onCommand, QObject* parent)
-    : QObject(parent), m_address(std::move(address)), m_onCommand(std::move(onCommand)) {}
-InstanceServer::~InstanceServer() = default;
+    : QObject(parent), m_listenFd(listenFd), m_address(std::move(address)),
+      m_onCommand(std::move(onCommand)) {
+    if (m_listenFd < 0)
+        return;
+    m_pipe = std::make_unique<murivo::PipeListener>(m_address, m_listenFd);
+    auto* notifier = new QWinEventNotifier(m_pipe->Event(), this);
+    connect(notifier, &QWinEventNotifier::activated, this, &InstanceServer::OnPipeEvent);
+    m_pipeNotifier = notifier;
+}
+
+InstanceServer::~InstanceServer() {
+    delete m_pipeNotifier;
+    m_pipe.reset(); // closes the pipe under the lock
+}
+
+void InstanceServer::OnPipeEvent() {
+    m_pipe->OnEvent([this](const std::string& line) { return Take(line); });
+    if (!m_pipe->HasCallers())
+        return;
+    // A caller that connects and says nothing does not keep its pipe instance for ever.
+    QTimer::singleShot(kSilentClientMs, this,
+                       [this] { m_pipe->DropSilentCallers(kSilentClientMs); });
+}
+
 void InstanceServer::Accept() {}
 void InstanceServer::Read(int) {}
 void InstanceServer::Drop(int) {}
 
 #else
 
-InstanceServer::InstanceServer(int listenFd, murivo::InstanceAddress address,
+InstanceServer::InstanceServer(murivo::InstanceHandle listenFd, murivo::InstanceAddress address,
                                std::function<void(unsigned)> onCommand, QObject* parent)
     : QObject(parent), m_listenFd(listenFd), m_address(std::move(address)),
       m_onCommand(std::move(onCommand)) {
     if (m_listenFd < 0)
         return;
-    m_listenNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    m_listenNotifier =
+        new QSocketNotifier(static_cast<int>(m_listenFd), QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &InstanceServer::Accept);
 }
 
@@ -70,7 +107,8 @@ void InstanceServer::Accept() {
     // The listening socket does not block: every waiting connection is taken, then the loop
     // goes back to sleep.
     for (;;) {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd =
+            accept4(static_cast<int>(m_listenFd), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,19 +152,10 @@ void InstanceServer::Read(int fd) {
             Drop(fd); // no request is this long
         return;
     }
-    const std::string word = client.line.substr(0, end);
-    const unsigned id = CommandIdFor(word);
-    const std::string answer =
-        id != 0 ? std::string(murivo::kInstanceAnswerOk) + "\n" : std::string("unknown request\n");
+    const std::string answer = Take(client.line.substr(0, end)) + "\n";
     // One short line into an empty socket buffer: it does not block.
     send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     Drop(fd);
-    // After the answer, from the event loop: the settings command runs a dialog that would keep
-    // the caller waiting.
-    if (id != 0) {
-        QMetaObject::invokeMethod(
-            this, [this, id] { m_onCommand(id); }, Qt::QueuedConnection);
-    }
 }
 
 void InstanceServer::Drop(int fd) {

@@ -18,7 +18,7 @@ class InstanceServer : public QObject {
     Q_OBJECT
 public:
     // Takes over listenFd (ignored when negative); `address` says what to remove at the end.
-    InstanceServer(int listenFd, murivo::InstanceAddress address,
+    InstanceServer(murivo::InstanceHandle listenFd, murivo::InstanceAddress address,
                    std::function<void(unsigned commandId)> onCommand, QObject* parent = nullptr);
     ~InstanceServer() override;
 
@@ -30,13 +30,20 @@ private:
     void Accept();
     void Read(int fd);
     void Drop(int fd);
+    // The answer to one request line; the command follows from the event loop.
+    std::string Take(const std::string& word);
 
     static constexpr int kSilentClientMs = 5000;
 
-    int m_listenFd = -1;
+    murivo::InstanceHandle m_listenFd = -1;
     std::uint64_t m_nextSerial = 0;
     murivo::InstanceAddress m_address;
     std::function<void(unsigned)> m_onCommand;
     QSocketNotifier* m_listenNotifier = nullptr;
     std::map<int, std::unique_ptr<Client>> m_clients;
+#ifdef _WIN32
+    void OnPipeEvent();
+    std::unique_ptr<murivo::PipeListener> m_pipe;
+    QObject* m_pipeNotifier = nullptr;
+#endif
 };

@@ -83,23 +83,24 @@ bool CMurivoApp::InitInstance() {
     app->setQuitOnLastWindowClosed(false);
     murivo::InstallTranslation(*app);
 
-    // Each picture the desktop took is announced from the event loop, whichever thread set it.
+    ObservedWallpaperSetter::Observer announce;
+#ifndef _WIN32
+    // Each picture the desktop took is announced on D-Bus from the event loop, whichever thread
+    // set it.
+    announce = [this](const std::filesystem::path& picture) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(picture.native()));
+        QMetaObject::invokeMethod(
+            m_app.get(),
+            [this, shown] {
+                if (m_dbus != nullptr)
+                    m_dbus->OnPictureShown(shown);
+            },
+            Qt::QueuedConnection);
+    };
+#endif
     m_setter = std::make_unique<ObservedWallpaperSetter>(
         murivo::CreateWallpaperSetter(PlatformSettings::Load(murivo::ResolveIniPath())),
-        [this](const std::filesystem::path& picture) {
-            const QString shown = QFile::decodeName(QByteArray::fromStdString(picture.string()));
-            QMetaObject::invokeMethod(
-                m_app.get(),
-                [this, shown] {
-#ifndef _WIN32
-                    if (m_dbus != nullptr)
-                        m_dbus->OnPictureShown(shown);
-#else
-                    Q_UNUSED(shown);
-#endif
-                },
-                Qt::QueuedConnection);
-        });
+        std::move(announce));
     CWallPaper::SetWallpaperSetter(m_setter.get());
 
     m_pMainWnd = new CMainFrame();

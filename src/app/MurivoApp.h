@@ -38,7 +38,7 @@ private:
     int& m_argc;
     char** m_argv;
     CCommandLineInfo m_cmdInfo;
-    int m_instanceFd = -1;
+    murivo::InstanceHandle m_instanceFd = -1;
     murivo::InstanceAddress m_instanceAddress;
     int m_nExitCode = 0;
     std::unique_ptr<QCoreApplication> m_app;

@@ -9,7 +9,7 @@ struct DesktopStart {
     int* argc;
     char** argv;
     const CCommandLineInfo* cmdInfo;
-    int instanceFd;
+    murivo::InstanceHandle instanceFd;
     const murivo::InstanceAddress* instanceAddress;
 };
 using DesktopRunner = int (*)(const DesktopStart& start);
