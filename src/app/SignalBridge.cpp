@@ -90,7 +90,7 @@ void SignalBridge::OnSignal(int signal) {
         if (g_haveWatchdog)
             ArmWatchdog(kWatchdogMs);
         else
-            alarm(2); // no timer of its own: whole seconds, still within the limit
+            alarm(1); // no timer of its own: whole seconds only, so the first that fits
     }
     errno = savedErrno;
 }
