@@ -43,7 +43,18 @@ int main(int argc, char** argv) {
 
 #else
 
+#include <windows.h>
+
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    // A GUI program started from a console has no standard streams: the answers of --help,
+    // --list and the commands go to that console. Redirected streams are kept as they are.
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if ((err == nullptr || err == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
     return RunStartUp(argc, argv,
                       [](const DesktopStart& start) { return MurivoRunDesktop(&start); });
 }
