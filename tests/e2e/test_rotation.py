@@ -105,20 +105,14 @@ class RotationTest(harness.DesktopTestCase):
         folder = self.pictures([("a.jpg", "red")])
         ini = harness.write_ini(os.path.join(self.desk.tmp, "m.ini"), [folder], interval=9)
         for sig in (signal.SIGTERM, signal.SIGINT):
-            proc = self.start_murivo("--config", ini)
-            # Type 9 changes nothing at start: wait for its X connection instead.
-            wait_for(lambda: proc.poll() is None and self.connected(proc.pid), timeout=20,
-                     what="murivo connected to the X server")
+            proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini],
+                                             "murivo-%d.log" % sig, harness.TRAY_LOG_ENV)
+            # Type 9 changes nothing at start. The frame adds its icon once Qt is up (no tray
+            # here, so the add fails): from then on the program is running.
+            wait_for(lambda: "murivo.tray: add icon 132 failed" in harness.read_text(log)
+                     or proc.poll() is not None, timeout=20, what="the frame's icon add")
+            self.assertIsNone(proc.poll(), harness.read_text(log))
             self.assertEqual(self.stop(proc, sig), 0)
-
-    def connected(self, pid):
-        # The process holds a socket to the X server once Qt is up.
-        try:
-            fds = os.listdir("/proc/%d/fd" % pid)
-        except FileNotFoundError:
-            return False
-        return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:") for fd in fds
-                   if os.path.exists("/proc/%d/fd/%s" % (pid, fd)))
 
 
 if __name__ == "__main__":

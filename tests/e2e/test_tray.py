@@ -67,11 +67,13 @@ class TrayIconOnXEmbedHosts(harness.DesktopTestCase):
         harness.start_tint2(self.desk)
         proc, log = self.start_murivo_logged()
         self.wait_icon("tint2")
-        for area in ("0,0,1280,770", "0,0,1280,800"):
+        # The program reads the work area when it gets to the change: a second change made before
+        # that finds the first one undone, which is no change at all. So each waits for the last.
+        for changes, area in enumerate(("0,0,1280,770", "0,0,1280,800"), start=1):
             self.desk.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area],
                           check=True)
-        self.wait_log(log, "notice: work area changed", count=2)
-        self.wait_log(log, "add icon 132 ok", count=3)
+            self.wait_log(log, "notice: work area changed", count=changes)
+            self.wait_log(log, "add icon 132 ok", count=changes + 1)
         self.assertEqual(len(harness.embedded_icons(self.desk, "tint2")), 1)
         self.assertEqual(self.stop(proc), 0)
 

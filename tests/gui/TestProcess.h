@@ -106,14 +106,14 @@ public:
         return done == 0;
     }
 
-    // Ends it (SIGTERM, then SIGKILL after two seconds) and everything in its group; its wait
-    // status.
-    int Stop() {
+    // Ends it (SIGTERM, then SIGKILL once `grace` has passed) and everything in its group; its
+    // wait status.
+    int Stop(std::chrono::milliseconds grace = std::chrono::seconds(2)) {
         if (m_pid <= 0)
             return -1;
         if (Running()) {
             kill(-m_pid, SIGTERM);
-            if (!WaitUntil([this] { return !Running(); }, std::chrono::seconds(2))) {
+            if (!WaitUntil([this] { return !Running(); }, grace)) {
                 kill(-m_pid, SIGKILL);
                 int status = 0;
                 while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -98,13 +99,27 @@ protected:
         ASSERT_TRUE(m_bus.WaitForName(m_client, XfceWallpaper::kService));
     }
 
-    // Stops the daemon the way a session ends, so it writes its files.
+    // Stops the daemon the way a session ends, so it writes its files: on SIGTERM it writes
+    // each changed channel (fdatasync, then rename) and exits 0. A loaded disk makes that slow,
+    // and a daemon killed before it is done has written nothing; so it gets time to finish, and
+    // a kill fails the test.
     void StopDaemon() {
-        const int status = m_daemon->Stop();
-        EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+        const int status = m_daemon->Stop(30s);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "xfconfd did not end by itself (wait status " << status << ")";
+        // The bus drops the name a little after the process: the next daemon must not be taken
+        // for this one.
         ASSERT_TRUE(WaitUntil(
             [&] { return !m_client.interface()->isServiceRegistered(XfceWallpaper::kService); },
-            5s));
+            10s));
+    }
+
+    // Records the daemon's PropertyChanged signals from now on.
+    void RecordChanges(ChangeRecorder& recorder) {
+        qRegisterMetaType<QDBusVariant>(); // QtDBus matches the slot's argument types by it
+        ASSERT_TRUE(m_client.connect(XfceWallpaper::kService, "/org/xfce/Xfconf", "org.xfce.Xfconf",
+                                     "PropertyChanged", &recorder,
+                                     SLOT(OnChanged(QString, QString, QDBusVariant))));
     }
 
     QVariantMap Backdrop() {
@@ -137,6 +152,8 @@ protected:
 TEST_F(XfceWallpaperTest, EveryMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
     WriteChannel(ConfigHome());
     StartDaemon();
+    ChangeRecorder recorder;
+    RecordChanges(recorder);
     const fs::path picture = Picture("바다 & 'sky' #1.jpg");
     // HDMI-1 is known to xfdesktop; DP-3 was plugged in since and has no properties yet.
     XfceWallpaper setter = Setter({"HDMI-1", "DP-3"});
@@ -155,7 +172,19 @@ TEST_F(XfceWallpaperTest, EveryMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
     EXPECT_EQ(backdrop.value("/backdrop/screen0/monitorHDMI-1/workspace0/image-style").toInt(), 5);
     EXPECT_EQ(backdrop.size(), images.size() + 1) << "nothing else created";
 
-    // xfconfd writes the channel when it ends; a new daemon reads the same values back.
+    // xfconfd writes the channel when it ends; a new daemon reads the same values back. It
+    // announces each change from an idle callback that holds the daemon, and it saves on exit
+    // only when nothing holds the daemon any more: ended with an announcement still queued, it
+    // exits 0 without writing. A session ends long after its last change; here the daemon is
+    // ended once it has announced every one.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(images.cbegin(), images.cend(), [&](const QString& property) {
+                return recorder.values.value(property).contains(expected);
+            });
+        },
+        10s))
+        << "xfconfd did not announce every change";
     StopDaemon();
     StartDaemon();
     backdrop = Backdrop();
@@ -202,10 +231,7 @@ TEST_F(XfceWallpaperTest, RepeatingThePathIsSilentAndNewContentsComeUnderTheOthe
     WriteChannel(ConfigHome());
     StartDaemon();
     ChangeRecorder recorder;
-    qRegisterMetaType<QDBusVariant>(); // QtDBus matches the slot's argument types by it
-    ASSERT_TRUE(m_client.connect(XfceWallpaper::kService, "/org/xfce/Xfconf", "org.xfce.Xfconf",
-                                 "PropertyChanged", &recorder,
-                                 SLOT(OnChanged(QString, QString, QDBusVariant))));
+    RecordChanges(recorder);
     const fs::path picture = Picture("same.jpg");
     const QString path = QString::fromStdString(picture.native());
     const QString other = QString::fromStdString(m_dir.Path().native() + "//same.jpg");
