@@ -60,7 +60,10 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::StartRotationTimer(int intervalType) {
     if (static_cast<unsigned int>(intervalType) == 10u) {
-        m_wallPaper.NextWallPaper();
+        // One change and no timer: no tick will want a picture prepared ahead. A step from the
+        // menu or the navigation window still prepares the one after it, as a user who steps
+        // tends to step again.
+        m_wallPaper.NextWallPaper(CWallPaper::AfterStep::Nothing);
         return;
     }
     std::uint32_t period = RotationPeriodMs(intervalType);

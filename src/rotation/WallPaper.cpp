@@ -193,14 +193,15 @@ bool CWallPaper::AddFolder(const fs::path& folder) {
     return true;
 }
 
-bool CWallPaper::NextWallPaper() {
+bool CWallPaper::NextWallPaper(AfterStep after) {
     int n = static_cast<int>(m_files.size());
     if (n == 0)
         return false;
     if (++m_nCurrent >= n)
         m_nCurrent = 0;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
-    PrefetchNext();
+    if (after == AfterStep::PrefetchNext)
+        PrefetchNext();
     return true;
 }
 

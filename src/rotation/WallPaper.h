@@ -29,7 +29,12 @@ public:
     // Hands each picture AddFolder would append to `visit`, in the same order, keeping none.
     static void ForEachPicture(const std::filesystem::path& folder,
                                const std::function<void(NativeView)>& visit);
-    bool NextWallPaper();
+    // What a step does once its picture is applied.
+    enum class AfterStep { PrefetchNext, Nothing };
+    // Each step applies the picture after (Next) or before (Prev) the current one, wrapping, and
+    // then names the one after the new position as next (PrefetchNext). A step after which no
+    // other is due passes Nothing, so that no picture is prepared for nothing.
+    bool NextWallPaper(AfterStep after = AfterStep::PrefetchNext);
     bool PrevWallPaper();
     bool Shuffle();
     // Forgets every entry and resets the position.
@@ -37,7 +42,7 @@ public:
 
     static bool ApplyWallPaper(const std::filesystem::path& picture);
     // Tells the setter which picture the next NextWallPaper applies, so that it can make it
-    // ready beforehand. Next and PrevWallPaper do so after each change.
+    // ready beforehand.
     void PrefetchNext() const;
     // The setter ApplyWallPaper goes through; null makes every apply fail. Not owned.
     static void SetWallpaperSetter(murivo::IWallpaperSetter* setter);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "PrivateBus.h"
@@ -26,11 +25,6 @@ bool HaveNode() {
         return murivo::RunProgram({"node", "--version"}, 10s, &version).Succeeded();
     }();
     return found;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // What node makes of a JavaScript array of strings: each string's UTF-16 code units,

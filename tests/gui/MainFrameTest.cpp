@@ -4,6 +4,7 @@
 #include "../unit/TestFolder.h"
 #include "FakeTimerService.h"
 #include "app/MainFrame.h"
+#include "app/TrayMenu.h"
 #include "settings/IniLocation.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +68,17 @@ TEST_F(MainFrameTest, TypeTenChangesOnceAtStartAndRunsNoTimer) {
     WriteSettings(10);
     CMainFrame frame(&timer);
     frame.OnCreate();
+    const Paths list = frame.m_wallPaper.Files();
     ASSERT_EQ(setter.applied.size(), 1u);
-    EXPECT_EQ(setter.applied[0], frame.m_wallPaper.Files()[1]);
+    EXPECT_EQ(setter.applied[0], list[1]);
     EXPECT_TRUE(timer.started.empty());
     EXPECT_EQ(frame.m_nTimerId, 0u);
+    // No tick follows, so nothing is prepared ahead for one.
+    EXPECT_TRUE(setter.prefetched.empty());
+    // A step from the menu still names the one after it: a user who steps tends to step again.
+    frame.OnTrayCommand(ID_TRAY_NEXT);
+    EXPECT_EQ(setter.applied, (Paths{list[1], list[2]}));
+    EXPECT_EQ(setter.prefetched, Paths{list[0]});
 }
 
 TEST_F(MainFrameTest, UnknownTypeWithFoldersDoesNothing) {

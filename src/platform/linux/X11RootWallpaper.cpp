@@ -29,8 +29,9 @@ X11RootWallpaper::~X11RootWallpaper() {
     m_worker.reset();
 }
 
-void X11RootWallpaper::SetResultHandler(ResultHandler handler) {
+bool X11RootWallpaper::SetResultHandler(ResultHandler handler) {
     m_handler = std::move(handler);
+    return true;
 }
 
 std::optional<std::filesystem::path> X11RootWallpaper::PreparedPicture() const {

@@ -27,11 +27,6 @@ class X11RootWallpaperWorker;
 // event loop: results of the worker arrive there.
 class X11RootWallpaper : public IWallpaperSetter {
 public:
-    enum class SetResult { Shown, Failed, Superseded };
-    // How a set that Apply accepted ended; called from the event loop, once for each Apply that
-    // returned true.
-    using ResultHandler = std::function<void(const std::filesystem::path&, SetResult)>;
-
     // An empty display name means the one in DISPLAY.
     explicit X11RootWallpaper(std::string displayName = {});
     ~X11RootWallpaper() override;
@@ -43,7 +38,8 @@ public:
     void Prefetch(const std::filesystem::path& picture) override;
     std::string Name() const override { return "x11"; }
 
-    void SetResultHandler(ResultHandler handler);
+    // Reports later: once for each Apply that returned true, from the event loop.
+    bool SetResultHandler(ResultHandler handler) override;
     // The picture that is ready for the next Apply, if one is.
     std::optional<std::filesystem::path> PreparedPicture() const;
 

@@ -1,0 +1,200 @@
+// What ObservedWallpaperSetter announces as the picture on screen: with the root window backend
+// (which finishes a set later, on its worker) only what it really showed, once it is up; with a
+// backend whose Apply is final, each picture it took, at once. Against a private Xvfb.
+#include "app/ObservedWallpaperSetter.h"
+
+#include "platform/linux/X11RootWallpaper.h"
+
+#include "X11RootWallpaperServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Result = murivo::IWallpaperSetter::SetResult;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kWaitMs = 30000;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGreen = qRgb(0, 255, 0);
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 8;
+}
+
+class ObservedX11WallpaperTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = std::make_unique<XvfbServer>();
+        s_startError = s_server->Start(kWidth, kHeight);
+        if (s_startError.empty()) {
+            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (s_connection) {
+            xcb_disconnect(s_connection);
+            s_connection = nullptr;
+        }
+        s_server.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(s_startError, "");
+        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        ASSERT_TRUE(m_folder.isValid());
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
+        auto backend = std::make_unique<murivo::X11RootWallpaper>(s_server->Display());
+        m_backend = backend.get();
+        // Each announcement records what the screen showed at that moment.
+        m_setter = std::make_unique<ObservedWallpaperSetter>(
+            std::move(backend),
+            [this](const fs::path& picture) { m_announced.emplace_back(picture, Centre()); });
+        EXPECT_TRUE(m_setter->SetResultHandler(
+            [this](const fs::path& path, Result result) { m_results.emplace_back(path, result); }));
+    }
+
+    fs::path Picture(const std::string& name, QRgb colour, QSize size = {400, 250}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString staging = QDir(m_folder.path()).filePath("staging.jpg");
+        EXPECT_TRUE(image.save(staging, "JPG", 90));
+        const fs::path target = fs::path(m_folder.path().toStdString()) / name;
+        fs::rename(staging.toStdString(), target);
+        return target;
+    }
+
+    QRgb Centre() const {
+        return RootImage(s_connection, m_root, kWidth, kHeight).pixel(kWidth / 2, kHeight / 2) &
+               0xffffff;
+    }
+
+    std::optional<Result> ResultOf(const fs::path& picture) const {
+        for (const auto& [path, result] : m_results) {
+            if (path == picture) {
+                return result;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool WaitForResult(const fs::path& picture) {
+        return QTest::qWaitFor([&] { return ResultOf(picture).has_value(); }, kWaitMs);
+    }
+
+    std::vector<fs::path> Announced() const {
+        std::vector<fs::path> pictures;
+        for (const auto& entry : m_announced) {
+            pictures.push_back(entry.first);
+        }
+        return pictures;
+    }
+
+    static std::unique_ptr<XvfbServer> s_server;
+    static std::string s_startError;
+    static xcb_connection_t* s_connection;
+
+    QTemporaryDir m_folder;
+    xcb_window_t m_root = XCB_NONE;
+    murivo::X11RootWallpaper* m_backend = nullptr; // owned by m_setter
+    std::unique_ptr<ObservedWallpaperSetter> m_setter;
+    std::vector<std::pair<fs::path, QRgb>> m_announced;
+    std::vector<std::pair<fs::path, Result>> m_results;
+};
+
+std::unique_ptr<XvfbServer> ObservedX11WallpaperTest::s_server;
+std::string ObservedX11WallpaperTest::s_startError;
+xcb_connection_t* ObservedX11WallpaperTest::s_connection = nullptr;
+
+TEST_F(ObservedX11WallpaperTest, OnlyWhatTheScreenShowsIsAnnouncedAndOnlyOnceItShowsIt) {
+    // Accepted but still being prepared, then given way to a later set: only the later one is
+    // announced, and only once it is on the screen.
+    const fs::path large = Picture("large red.jpg", kRed, {4000, 2500});
+    const fs::path blue = Picture("blue.jpg", kBlue);
+    ASSERT_TRUE(m_setter->Apply(large));
+    EXPECT_TRUE(m_announced.empty()) << "announced before it was shown";
+    ASSERT_TRUE(m_setter->Apply(blue));
+    ASSERT_TRUE(WaitForResult(blue));
+    EXPECT_EQ(ResultOf(large), Result::Superseded);
+    EXPECT_EQ(ResultOf(blue), Result::Shown);
+    ASSERT_EQ(Announced(), std::vector<fs::path>{blue});
+    EXPECT_TRUE(Near(m_announced[0].second, kBlue)) << std::hex << m_announced[0].second;
+
+    // Accepted, then failing on the worker: the screen and the announcement stay on blue.
+    const fs::path broken = fs::path(m_folder.path().toStdString()) / "broken.jpg";
+    {
+        QFile file(QString::fromStdString(broken.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xff\xd8\xff\xe0 not really a JPEG");
+    }
+    ASSERT_TRUE(m_setter->Apply(broken));
+    ASSERT_TRUE(WaitForResult(broken));
+    EXPECT_EQ(ResultOf(broken), Result::Failed);
+    // Refused at once: no such file.
+    EXPECT_FALSE(m_setter->Apply(fs::path(m_folder.path().toStdString()) / "missing.jpg"));
+    EXPECT_EQ(Announced(), std::vector<fs::path>{blue});
+
+    // Prepared ahead, so shown within Apply: announced once, from the backend's report.
+    const fs::path green = Picture("green.jpg", kGreen);
+    m_setter->Prefetch(green);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_backend->PreparedPicture() == green; }, kWaitMs));
+    ASSERT_TRUE(m_setter->Apply(green));
+    ASSERT_TRUE(WaitForResult(green));
+    ASSERT_EQ(Announced(), (std::vector<fs::path>{blue, green}));
+    EXPECT_TRUE(Near(m_announced[1].second, kGreen)) << std::hex << m_announced[1].second;
+}
+
+// A backend whose Apply is final, as every backend but the root window's is.
+class FinalAnswerSetter : public murivo::IWallpaperSetter {
+public:
+    explicit FinalAnswerSetter(bool succeed) : m_succeed(succeed) {}
+    bool Apply(const fs::path&) override { return m_succeed; }
+    std::string Name() const override { return "final"; }
+
+private:
+    bool m_succeed;
+};
+
+TEST(ObservedWallpaperSetterTest, AFinalAnswerIsAnnouncedAtOnceWhenTheDesktopTookIt) {
+    for (const bool succeed : {true, false}) {
+        SCOPED_TRACE(succeed);
+        std::vector<fs::path> announced;
+        ObservedWallpaperSetter setter(
+            std::make_unique<FinalAnswerSetter>(succeed),
+            [&](const fs::path& picture) { announced.push_back(picture); });
+        int reports = 0;
+        EXPECT_FALSE(setter.SetResultHandler([&](const fs::path&, Result) { ++reports; }));
+        EXPECT_EQ(setter.Apply("/pictures/a.jpg"), succeed);
+        // Within Apply, with no event loop run in between.
+        EXPECT_EQ(announced,
+                  succeed ? std::vector<fs::path>{"/pictures/a.jpg"} : std::vector<fs::path>{});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reports, 0);
+    }
+    // No backend at all: nothing is taken, nothing announced.
+    bool called = false;
+    ObservedWallpaperSetter none(nullptr, [&](const fs::path&) { called = true; });
+    EXPECT_FALSE(none.Apply("/pictures/a.jpg"));
+    EXPECT_FALSE(called);
+}
+
+} // namespace
