@@ -37,12 +37,29 @@ export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 
 # A server that stays up between the test processes: without it every process captured through a
-# pipe waits for the server to shut down.
-wineserver -p
+# pipe waits for the server to shut down. Wine's services and shell keep the streams they were
+# started with, so they start here, before anything captures output. Restarting the session also
+# writes the registry out.
+restart_wine() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wineserver -p
+    wineboot -i >/dev/null 2>&1 </dev/null
+}
+restart_wine
 trap 'wineserver -k 2>/dev/null || true' EXIT INT TERM
-wineboot -i >/dev/null 2>&1
-# No display here: with the null graphics driver the desktop comes up at once, where the default
-# waits ten seconds for a display in every process that starts COM.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The end-to-end tests' prefix: this one with Wine's X11 driver (a second wineboot would cost
+# half a minute).
+wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
+wineserver -k
+wineserver -w
+rm -rf "$build/wineprefix-desktop"
+cp -a "$WINEPREFIX" "$build/wineprefix-desktop"
+# No display for the others: with the null graphics driver the desktop comes up at once, where
+# the default waits for a display in every process that starts COM. The shell takes the driver
+# when it starts, so the session starts again.
+wineserver -p
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
+restart_wine
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,5 +1,6 @@
 #include "app/DesktopMain.h"
 #include "app/StartUp.h"
+#include "platform/PlatformSession.h"
 
 #ifdef MURIVO_DESKTOP_MODULE
 #include <dlfcn.h>
@@ -38,6 +39,9 @@ int RunDesktopModule(const DesktopStart& start) {
 } // namespace
 
 int main(int argc, char** argv) {
+    murivo::PlatformSession session;
+    if (!session.Start())
+        return 1;
     return RunStartUp(argc, argv, &RunDesktopModule);
 }
 
@@ -55,6 +59,10 @@ int main(int argc, char** argv) {
         std::freopen("CONOUT$", "w", stdout);
         std::freopen("CONOUT$", "w", stderr);
     }
+    // COM before anything else, the registration switches included.
+    murivo::PlatformSession session;
+    if (!session.Start())
+        return 1;
     return RunStartUp(argc, argv,
                       [](const DesktopStart& start) { return MurivoRunDesktop(&start); });
 }

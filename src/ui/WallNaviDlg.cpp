@@ -1,7 +1,9 @@
 #include "ui/WallNaviDlg.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 
 #include "rotation/WallPaper.h"
@@ -10,6 +12,7 @@
 namespace {
 
 // The template in dialog units.
+constexpr QPoint kDialogPosition(0, 0);
 constexpr QSize kDialogSize(167, 84);
 constexpr QRect kNextRect(16, 6, 126, 34);
 constexpr QRect kPrevRect(16, 44, 126, 34);
@@ -44,6 +47,12 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     setFont(font);
     const DialogUnits units(font);
     setFixedSize(units.X(kDialogSize.width()), units.Y(kDialogSize.height()));
+    // The template's position counts from its owner's client area; the hidden frame has no place
+    // on the screen, so it counts from the top-left corner of the work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().topLeft() +
+             QPoint(units.X(kDialogPosition.x()), units.Y(kDialogPosition.y())));
+    }
 
     auto place = [&units](CCGCommandLinkButton& button, const char* name, int id,
                           const QString& caption, const QRect& rect) {

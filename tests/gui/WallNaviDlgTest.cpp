@@ -2,9 +2,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,8 @@ TEST(WallNaviDlg, EscAndCloseOnlyHideAndTheWindowComesBackWhereItWas) {
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
     EXPECT_EQ(QApplication::focusWidget(), &dlg->m_btnNext) << "the first button has the focus";
+    // Where the template puts it, (0, 0) from the corner of the work area, not centred.
+    EXPECT_EQ(dlg->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 
     const QPoint place(140, 90);
     dlg->move(place);

@@ -1,0 +1,161 @@
+"""murivo.exe under Wine: the icon, the rotation through the desktop's wallpaper value, the tray
+menu's commands, the settings dialog beside the executable, the navigation window and the
+registration switches."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import wine_desktop
+from wine_desktop import harness, utf16_ini, wait_for, windows_path
+
+
+class WineProgramTest(unittest.TestCase):
+    def setUp(self):
+        # A session of its own for each test: in a Wine session that has shown the icons of
+        # earlier programs, the shell sometimes takes no click on a later one.
+        self.desk = wine_desktop.WineDesktop().start()
+        self.addCleanup(self.desk.close)
+        # No autostart value from an earlier test or run.
+        self.desk.wine(["reg", "delete", wine_desktop.RUN_KEY, "/v", "Murivo", "/f"])
+        self.pics = os.path.join(self.desk.tmp, "pictures")
+        os.makedirs(self.pics, exist_ok=True)
+        self.pictures = [windows_path(harness.make_picture(os.path.join(self.pics, "%d.jpg" % i), colour))
+                         for i, colour in enumerate(("red", "lime", "blue"))]
+
+    def write_ini(self, interval, start_on_booting=0):
+        self.ini_lines = ["[WallPaper]", "FOLDER CNT=1", "Folder 00=" + windows_path(self.pics),
+                          "IntervalType=%d" % interval, "Random=0",
+                          "StartOnBooting=%d" % start_on_booting, "SetupOnStart=0"]
+        with open(self.desk.ini, "wb") as f:
+            f.write(utf16_ini(self.ini_lines))
+
+    def start(self):
+        proc = self.desk.start_murivo()
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        wait_for(self.desk.docked_icons, timeout=30, what="the icon in tint2")
+        return proc
+
+    def exit_program(self, proc):
+        self.desk.command("quit")  # 종료
+        self.assertEqual(proc.wait(timeout=30), 0)
+        wait_for(lambda: not self.desk.docked_icons(), what="the icon to go")
+
+    def test_rotation_and_the_menu(self):
+        self.write_ini(interval=11)  # one second
+        proc = self.start()
+        # The list in found order, the first tick applying the second picture.
+        seen = []
+        def advance():
+            value = self.desk.wallpaper()
+            if value in self.pictures and (not seen or seen[-1] != value):
+                seen.append(value)
+            return len(seen) >= 3
+        wait_for(advance, timeout=20, what="three changes of the wallpaper")
+        start = self.pictures.index(seen[0])
+        self.assertEqual(seen, [self.pictures[(start + k) % 3] for k in range(3)])
+
+        self.desk.command("pause")  # 일시 정지
+        paused = self.desk.wallpaper()
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline:  # two ticks' time with no change
+            self.assertEqual(self.desk.wallpaper(), paused)
+        at = self.pictures.index(paused)
+        self.desk.command("next")  # 다음 배경으로
+        wait_for(lambda: self.desk.wallpaper() == self.pictures[(at + 1) % 3], what="the next picture")
+        self.desk.command("previous")  # 이전 배경으로
+        wait_for(lambda: self.desk.wallpaper() == self.pictures[at], what="the previous picture")
+        self.desk.command("pause")  # 중지해제
+        wait_for(lambda: self.desk.wallpaper() != self.pictures[at], what="the rotation to resume")
+
+        self.exit_program(proc)
+
+    def dialog(self, title):
+        return wait_for(lambda: self.desk.program_windows(title), what="the window " + title)[0]
+
+    def gone(self, title):
+        wait_for(lambda: not self.desk.program_windows(title), what="the window %s to go" % title)
+
+    def run_value(self):
+        return self.desk.reg_value(wine_desktop.RUN_KEY, "Murivo")
+
+    def test_settings_dialog_cancel_ok_and_autostart(self):
+        title = "윈도우 배경 화면 자동 변경 (Ver 0.1)"
+        self.write_ini(interval=3)
+        with open(self.desk.ini, "rb") as f:
+            before = f.read()
+        proc = self.start()
+        # Tab order from OK: Cancel, folder list, add, delete, then the autostart box.
+        to_autostart = ["Tab"] * 5 + ["space"]
+
+        self.desk.command("settings")  # 윈도우 바탕화면 배경 설정
+        self.desk.keys(self.dialog(title), to_autostart + ["Escape"])
+        self.gone(title)
+        with open(self.desk.ini, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertIsNone(self.run_value())
+
+        self.desk.command("settings")
+        self.desk.keys(self.dialog(title), to_autostart + ["Return"])  # Return presses OK
+        self.gone(title)
+        wait_for(lambda: self.run_value() is not None, what="the Run value")
+        self.assertEqual(self.run_value(), '"%s"' % windows_path(self.desk.exe))
+        with open(self.desk.ini, "rb") as f:
+            self.assertEqual(f.read(), utf16_ini([line.replace("StartOnBooting=0", "StartOnBooting=1")
+                                                  for line in self.ini_lines]))
+
+        self.desk.command("settings")
+        self.desk.keys(self.dialog(title), to_autostart + ["Return"])
+        self.gone(title)
+        wait_for(lambda: self.run_value() is None, what="the Run value to go")
+        with open(self.desk.ini, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.exit_program(proc)
+
+    def test_navigation_window_in_korean_where_its_template_puts_it(self):
+        title = "윈도우 배경 탐색"
+        self.write_ini(interval=3)
+        proc = self.start()
+        self.desk.command("navigate")  # 윈도우 바탕화면 빠른 탐색
+        window = self.dialog(title)
+        # The frame at the corner of the work area; the X window is its client area, below the
+        # caption that no window manager draws here. Centred, it would start near (470, 320).
+        x, y = self.desk.origin(window.id)
+        self.assertEqual(x, 0)
+        self.assertLess(y, 40)
+        # Hangul drawn, not boxes: the captions "다음 배경" and "이전 배경" differ in their
+        # first two syllables, and boxes would look alike.
+        shot = os.path.join(self.desk.tmp, "navigation.png")
+        wait_for(lambda: self.desk.screenshot(shot) and captions_differ(shot, x, y, window),
+                 what="two different captions")
+        self.exit_program(proc)
+
+    def test_registration_switches(self):
+        key = "HKCR\\AppID\\" + wine_desktop.APPID
+        result = self.desk.wine([self.desk.exe, "/Register"])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(self.desk.reg_value(key), "Murivo")
+        self.assertEqual(self.desk.reg_value(r"HKCR\AppID\Murivo.EXE", "AppID"), wine_desktop.APPID)
+        result = self.desk.wine([self.desk.exe, "/Unregister"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIsNone(self.desk.reg_value(key))
+        self.assertIsNone(self.desk.reg_value(r"HKCR\AppID\Murivo.EXE", "AppID"))
+        self.assertEqual(self.desk.wine(["reg", "query", r"HKCR\AppID"]).returncode, 0)
+        self.assertFalse(self.desk.docked_icons(), "the switches run without an icon")
+
+
+def captions_differ(shot, x, y, window):
+    """Compares the title rows of the two buttons (template: 16,6 and 16,44 of 167x84 units)."""
+    def crop(top):
+        top_px = y + round(window.height * top / 84)
+        out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (window.width // 2, window.height // 8, x + window.width // 8, top_px),
+                              "-threshold", "50%", "txt:-"], capture_output=True, text=True).stdout
+        return [line.split()[-1] for line in out.splitlines() if not line.startswith("#")]
+    first, second = crop(8), crop(46)
+    ink = lambda pixels: sum(p != "white" and p != "#FFFFFF" for p in pixels)
+    return first and ink(first) > 20 and ink(second) > 20 and first != second
+
+
+if __name__ == "__main__":
+    unittest.main()
