@@ -120,6 +120,9 @@ protected:
         ASSERT_TRUE(m_client.connect(XfceWallpaper::kService, "/org/xfce/Xfconf", "org.xfce.Xfconf",
                                      "PropertyChanged", &recorder,
                                      SLOT(OnChanged(QString, QString, QDBusVariant))));
+        // The match rule goes out without a wait for the bus; a call after it on the same
+        // connection returns once the bus has it, so no announcement from here on is missed.
+        ASSERT_TRUE(m_client.interface()->isServiceRegistered(XfceWallpaper::kService).value());
     }
 
     QVariantMap Backdrop() {
