@@ -24,7 +24,7 @@ xfconf sway swaybg grim nodejs
 xfdesktop4 pcmanfm pcmanfm-qt caja dconf-service dconf-gsettings-backend plasma-desktop gnome-shell
 cinnamon cinnamon-session cinnamon-settings-daemon
 dpkg-dev file desktop-file-utils appstream
-g++-mingw-w64-x86-64-posix wine64 wine ninja-build locales
+g++-mingw-w64-x86-64-posix wine64 wine ninja-build locales nsis unzip
 clang libclang-rt-14-dev
 "
 
