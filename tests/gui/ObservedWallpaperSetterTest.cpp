@@ -40,29 +40,12 @@ bool Near(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) <= 8;
 }
 
-class ObservedX11WallpaperTest : public ::testing::Test {
+class ObservedX11WallpaperTest : public SharedXvfbTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = std::make_unique<XvfbServer>();
-        s_startError = s_server->Start(kWidth, kHeight);
-        if (s_startError.empty()) {
-            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
-        }
-    }
-
-    static void TearDownTestSuite() {
-        if (s_connection) {
-            xcb_disconnect(s_connection);
-            s_connection = nullptr;
-        }
-        s_server.reset();
-    }
-
     void SetUp() override {
-        ASSERT_EQ(s_startError, "");
-        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        ConnectRoot();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(m_folder.isValid());
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
         auto backend = std::make_unique<murivo::X11RootWallpaper>(s_server->Display());
         m_backend = backend.get();
         // Each announcement records what the screen showed at that moment.
@@ -109,21 +92,12 @@ protected:
         return pictures;
     }
 
-    static std::unique_ptr<XvfbServer> s_server;
-    static std::string s_startError;
-    static xcb_connection_t* s_connection;
-
     QTemporaryDir m_folder;
-    xcb_window_t m_root = XCB_NONE;
     murivo::X11RootWallpaper* m_backend = nullptr; // owned by m_setter
     std::unique_ptr<ObservedWallpaperSetter> m_setter;
     std::vector<std::pair<fs::path, QRgb>> m_announced;
     std::vector<std::pair<fs::path, Result>> m_results;
 };
-
-std::unique_ptr<XvfbServer> ObservedX11WallpaperTest::s_server;
-std::string ObservedX11WallpaperTest::s_startError;
-xcb_connection_t* ObservedX11WallpaperTest::s_connection = nullptr;
 
 TEST_F(ObservedX11WallpaperTest, OnlyWhatTheScreenShowsIsAnnouncedAndOnlyOnceItShowsIt) {
     // Accepted but still being prepared, then given way to a later set: only the later one is

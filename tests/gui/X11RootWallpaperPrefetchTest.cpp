@@ -35,29 +35,12 @@ const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kYellow = qRgb(255, 255, 0);
 
-class X11RootWallpaperPrefetchTest : public ::testing::Test {
+class X11RootWallpaperPrefetchTest : public SharedXvfbTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = std::make_unique<XvfbServer>();
-        s_startError = s_server->Start(kWidth, kHeight);
-        if (s_startError.empty()) {
-            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
-        }
-    }
-
-    static void TearDownTestSuite() {
-        if (s_connection) {
-            xcb_disconnect(s_connection);
-            s_connection = nullptr;
-        }
-        s_server.reset();
-    }
-
     void SetUp() override {
-        ASSERT_EQ(s_startError, "");
-        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        ConnectRoot();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(m_folder.isValid());
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
         m_backend = std::make_unique<murivo::X11RootWallpaper>(s_server->Display());
         m_backend->SetResultHandler(
             [this](const fs::path& path, Result result) { m_results.emplace_back(path, result); });
@@ -105,19 +88,10 @@ protected:
                std::abs(qBlue(a) - qBlue(b)) <= 8;
     }
 
-    static std::unique_ptr<XvfbServer> s_server;
-    static std::string s_startError;
-    static xcb_connection_t* s_connection;
-
     QTemporaryDir m_folder;
-    xcb_window_t m_root = XCB_NONE;
     std::unique_ptr<murivo::X11RootWallpaper> m_backend;
     std::vector<std::pair<fs::path, Result>> m_results;
 };
-
-std::unique_ptr<XvfbServer> X11RootWallpaperPrefetchTest::s_server;
-std::string X11RootWallpaperPrefetchTest::s_startError;
-xcb_connection_t* X11RootWallpaperPrefetchTest::s_connection = nullptr;
 
 TEST_F(X11RootWallpaperPrefetchTest, APicturePreparedAheadIsShownWithinApply) {
     const fs::path red = Picture("red.jpg", kRed);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -129,3 +130,36 @@ inline std::optional<xcb_pixmap_t> RootPixmapOf(xcb_connection_t* connection, xc
     }
     return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
 }
+
+// One Xvfb of the given size and one connection to it for every test of a suite: a server per
+// test would cost more than the tests.
+template <int Width, int Height> class SharedXvfbTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = std::make_unique<XvfbServer>();
+        s_startError = s_server->Start(Width, Height);
+        if (s_startError.empty()) {
+            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (s_connection) {
+            xcb_disconnect(s_connection);
+            s_connection = nullptr;
+        }
+        s_server.reset();
+    }
+
+    // The server's root window; a fatal failure when the server or the connection is missing.
+    void ConnectRoot() {
+        ASSERT_EQ(s_startError, "");
+        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
+    }
+
+    static inline std::unique_ptr<XvfbServer> s_server;
+    static inline std::string s_startError;
+    static inline xcb_connection_t* s_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+};

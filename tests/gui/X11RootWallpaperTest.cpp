@@ -105,29 +105,12 @@ std::string StripesMismatch(const QImage& root, Qt::Orientation split, const Str
     return mismatch;
 }
 
-class X11RootWallpaperTest : public ::testing::Test {
+class X11RootWallpaperTest : public SharedXvfbTest<kScreenWidth, kScreenHeight> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = std::make_unique<XvfbServer>();
-        s_startError = s_server->Start(kScreenWidth, kScreenHeight);
-        if (s_startError.empty()) {
-            s_connection = xcb_connect(s_server->Display().c_str(), nullptr);
-        }
-    }
-
-    static void TearDownTestSuite() {
-        if (s_connection) {
-            xcb_disconnect(s_connection);
-            s_connection = nullptr;
-        }
-        s_server.reset();
-    }
-
     void SetUp() override {
-        ASSERT_EQ(s_startError, "");
-        ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
+        ConnectRoot();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(m_folder.isValid());
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
     }
 
     // Qt's own clean-up cannot name the non-UTF-8 file; remove the folder by its bytes.
@@ -216,17 +199,8 @@ protected:
         return ::RootImage(s_connection, m_root, kScreenWidth, kScreenHeight);
     }
 
-    static std::unique_ptr<XvfbServer> s_server;
-    static std::string s_startError;
-    static xcb_connection_t* s_connection;
-
     QTemporaryDir m_folder;
-    xcb_window_t m_root = XCB_NONE;
 };
-
-std::unique_ptr<XvfbServer> X11RootWallpaperTest::s_server;
-std::string X11RootWallpaperTest::s_startError;
-xcb_connection_t* X11RootWallpaperTest::s_connection = nullptr;
 
 TEST_F(X11RootWallpaperTest, ShowsThePictureAndPublishesItsPixmap) {
     struct Case {
