@@ -145,12 +145,7 @@ SendResult Exchange(int fd, const std::string& request, std::string& error) {
         }
         answer.append(buffer, static_cast<std::size_t>(got));
     }
-    answer = answer.substr(0, answer.find('\n'));
-    if (answer != kInstanceAnswerOk) {
-        error = "the running Murivo refused '" + request + "': " + answer;
-        return SendResult::Failed;
-    }
-    return SendResult::Delivered;
+    return AnswerResult(answer, request, error);
 }
 
 int Listen(const std::filesystem::path& socketPath, std::string& error) {

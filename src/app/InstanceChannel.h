@@ -50,6 +50,17 @@ InstanceClaim ClaimInstance(const InstanceAddress& address);
 
 // What sending a request to the running program gave.
 enum class SendResult { Delivered, NotRunning, Failed };
+
+// The running program answers a request with one line: kInstanceAnswerOk, or why it refused.
+inline SendResult AnswerResult(const std::string& answer, const std::string& request,
+                               std::string& error) {
+    const std::string line = answer.substr(0, answer.find('\n'));
+    if (line != kInstanceAnswerOk) {
+        error = "the running Murivo refused '" + request + "': " + line;
+        return SendResult::Failed;
+    }
+    return SendResult::Delivered;
+}
 // Sends one request word and waits a bounded time for the program's answer.
 SendResult SendToInstance(const InstanceAddress& address, const std::string& request,
                           std::string& error);

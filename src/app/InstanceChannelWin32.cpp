@@ -127,12 +127,7 @@ SendResult Exchange(HANDLE pipe, const std::string& request, std::string& error)
         answer.append(buffer, done);
     }
     CloseHandle(overlapped.hEvent);
-    answer = answer.substr(0, answer.find('\n'));
-    if (answer != kInstanceAnswerOk) {
-        error = "the running Murivo refused '" + request + "': " + answer;
-        return SendResult::Failed;
-    }
-    return SendResult::Delivered;
+    return AnswerResult(answer, request, error);
 }
 
 HANDLE Listen(const std::filesystem::path& pipe, std::string& error) {
