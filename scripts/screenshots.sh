@@ -1,5 +1,5 @@
 #!/bin/sh
-# Screenshots for the README, taken from the real program on a throwaway X server with a window
+# Screenshots for docs/manual.md, taken from the real program on a throwaway X server with a window
 # manager, one function per picture. Builds nothing: pass the build folder (default: build/).
 #   scripts/screenshots.sh [build-folder]    -> docs/*.png
 set -eu
