@@ -6,6 +6,7 @@
 
 #include "app/FolderFeed.h"
 #include "app/QtTimerService.h"
+#include "settings/IntervalTable.h"
 
 CMainFrame::CMainFrame(ITimerService* timer) {
     if (timer == nullptr) {
@@ -18,23 +19,6 @@ CMainFrame::CMainFrame(ITimerService* timer) {
 
 CMainFrame::~CMainFrame() {
     m_timer->SetTickHandler({});
-}
-
-std::uint32_t CMainFrame::RotationPeriodMs(int intervalType) {
-    static constexpr std::uint32_t periods[] = {10'000,
-                                                30'000,
-                                                60'000,
-                                                600'000,
-                                                1'200'000,
-                                                1'800'000,
-                                                3'600'000,
-                                                21'600'000,
-                                                43'200'000,
-                                                86'400'000,
-                                                0 /* type 10: once */,
-                                                1'000};
-    auto index = static_cast<unsigned int>(intervalType); // negative types fall out of range
-    return index < std::size(periods) ? periods[index] : 0;
 }
 
 int CMainFrame::OnCreate() {
@@ -59,17 +43,17 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::StartRotationTimer(int intervalType) {
-    if (static_cast<unsigned int>(intervalType) == 10u) {
+    const murivo::IntervalRow* interval = murivo::FindIntervalRow(intervalType);
+    if (interval == nullptr)
+        return;
+    if (interval->periodMs == murivo::IntervalRow::kOnceAtStart) {
         // One change and no timer: no tick will want a picture prepared ahead. A step from the
         // menu or the navigation window still prepares the one after it, as a user who steps
         // tends to step again.
         m_wallPaper.NextWallPaper(CWallPaper::AfterStep::Nothing);
         return;
     }
-    std::uint32_t period = RotationPeriodMs(intervalType);
-    if (period == 0)
-        return;
-    m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, period);
+    m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, interval->periodMs);
     // The first tick then only has to show it.
     m_wallPaper.PrefetchNext();
     m_trayIcon.RefreshHostMenu();

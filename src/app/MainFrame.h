@@ -42,9 +42,6 @@ public:
     // Ends the program the way the exit command does: tear-down runs from the event loop.
     void PostClose();
 
-    // Milliseconds of a repeating interval type; 0 for type 10 and for unknown types.
-    static std::uint32_t RotationPeriodMs(int intervalType);
-
     CWallPaper m_wallPaper;
     std::uintptr_t m_nTimerId = 0;
     CSystemTray m_trayIcon;

@@ -21,7 +21,7 @@
 
 #include "settings/AutoStart.h"
 #include "settings/IniLocation.h"
-#include "settings/IntervalOptions.h"
+#include "settings/IntervalTable.h"
 #include "settings/PlatformSettings.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"
@@ -43,18 +43,16 @@ const char* const kNotSaved =
     QT_TRANSLATE_NOOP("CSetWallPaperDlg", "설정을 저장하지 못했습니다.\n파일: %1\n이유: %2");
 
 // The interval labels are stored in Korean; the list shows them in the user's language.
-QString IntervalText(const std::string& label) {
-    return QCoreApplication::translate("IntervalOptions", label.c_str());
+QString IntervalText(const char* label) {
+    return QCoreApplication::translate(murivo::kIntervalLabelContext, label);
 }
 
 // The stored label for what the field shows, in any of the two languages; text that names no
 // interval stays as it is.
 std::string IntervalLabelOf(const QString& shown) {
-    std::vector<IntervalOption> options;
-    BuildIntervalOptions(options);
-    for (const IntervalOption& option : options) {
-        if (shown == IntervalText(option.label))
-            return option.label;
+    for (const murivo::IntervalRow& row : murivo::IntervalRows()) {
+        if (shown == IntervalText(row.label))
+            return row.label;
     }
     return shown.toStdString();
 }
@@ -238,11 +236,11 @@ void CSetWallPaperDlg::CreateControls() {
     m_cmbInterval->setEditable(true);
     m_cmbInterval->setInsertPolicy(QComboBox::NoInsert); // typed text is read, never listed
     m_cmbInterval->setCompleter(nullptr);
-    std::vector<IntervalOption> options;
-    BuildIntervalOptions(options);
-    // Every label but the first ("1초"), which is reached only by typing it.
-    for (size_t i = 1; i < options.size(); ++i)
-        m_cmbInterval->addItem(IntervalText(options[i].label));
+    // An unlisted label ("1초") is reached only by typing it.
+    for (const murivo::IntervalRow& row : murivo::IntervalRows()) {
+        if (row.listed)
+            m_cmbInterval->addItem(IntervalText(row.label));
+    }
     m_lblInterval = new QLabel(QCoreApplication::translate("CSetWallPaperDlg", "변경주기"), this);
     m_grpOptions =
         new QGroupBox(QCoreApplication::translate("CSetWallPaperDlg", "실행 옵션"), this);
@@ -363,7 +361,8 @@ void CSetWallPaperDlg::OnInitDialog() {
     // A type without an entry of its own (11, or none at all) shows an empty field, and OK then
     // keeps the stored type.
     const int index =
-        label.empty() ? -1 : m_cmbInterval->findText(IntervalText(label), Qt::MatchStartsWith);
+        label.empty() ? -1
+                      : m_cmbInterval->findText(IntervalText(label.c_str()), Qt::MatchStartsWith);
     m_cmbInterval->setCurrentIndex(index);
     if (index < 0)
         m_cmbInterval->setEditText(QString());
