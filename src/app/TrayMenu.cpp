@@ -1,8 +1,9 @@
 #include "app/TrayMenu.h"
 
-#include <QtGlobal>
+// Marks the rows' texts for Qt's translation tools; the rows keep the program's own texts and the
+// Qt menus show them translated (context "TrayMenu").
+#define QT_TRANSLATE_NOOP(context, text) text
 
-// The rows keep the program's own texts; the Qt menus show them translated (context "TrayMenu").
 std::vector<TrayMenuItem> BuildTrayMenu(bool rotationStopped) {
     constexpr auto item = TrayMenuItem::MF_STRING;
     constexpr auto separator = TrayMenuItem::MF_SEPARATOR;

@@ -1,9 +1,6 @@
 #include "ui/SystemTray.h"
 
-#include <QCoreApplication>
-#include <QString>
-
-#include "platform/linux/QtNotifyIcon.h"
+#include <utility>
 
 // The icon's animation and the tray's own popup menu are not built: nothing in this program
 // starts an animation, and the icon's notifications always go to the frame.
@@ -38,8 +35,8 @@ bool CSystemTray::AttachNotifyIcon() {
     if (m_pNotifyIcon == nullptr && s_defaultNotifyIcon != nullptr) {
         m_pNotifyIcon = s_defaultNotifyIcon;
     }
-    if (m_pNotifyIcon == nullptr) {
-        m_ownNotifyIcon = murivo::CreateQtNotifyIcon();
+    if (m_pNotifyIcon == nullptr && m_notifyIconFactory) {
+        m_ownNotifyIcon = m_notifyIconFactory();
         m_pNotifyIcon = m_ownNotifyIcon.get();
     }
     return m_pNotifyIcon != nullptr;
@@ -74,20 +71,21 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     m_iconData.uFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
     m_iconData.uCallbackMessage = murivo::wm::TrayIconNotify;
     m_iconData.hIcon = icon;
-    // The program's own tip, in the user's language (TRAY_TIP, marked here for the translation
-    // tools).
-    static_cast<void>(QT_TRANSLATE_NOOP("CSystemTray", "윈도우 바탕화면 배경 변경"));
-    const std::u16string tip =
-        QCoreApplication::translate("CSystemTray",
-                                    QString::fromStdU16String(TRAY_TIP).toUtf8().constData())
-            .toStdU16String();
-    m_iconData.szTip = tip.substr(0, s_maxTipLength - 1);
+    m_iconData.szTip = m_strTip.substr(0, s_maxTipLength - 1);
 
     m_bIconHidden = false;
     m_addFlags = m_iconData.uFlags;
     const bool ok = m_pNotifyIcon->Add(m_iconData);
     m_bIconRemoved = m_bIconHidden = m_bAddPending = !ok;
     return ok;
+}
+
+void CSystemTray::SetNotifyIconFactory(NotifyIconFactory factory) {
+    m_notifyIconFactory = std::move(factory);
+}
+
+void CSystemTray::SetTipText(std::u16string tip) {
+    m_strTip = std::move(tip);
 }
 
 void CSystemTray::SetHostMenu(murivo::HostMenu menu) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/INotifyIcon.h"
 
@@ -13,8 +15,10 @@ public:
     static constexpr std::uint32_t TRAY_ICON_ID = 132;
     static constexpr const char16_t* TRAY_TIP = u"윈도우 바탕화면 배경 변경";
 
-    // Uses the desktop's own notify-icon service, made by Create (or the one set with
-    // SetDefaultNotifyIcon).
+    using NotifyIconFactory = std::function<std::unique_ptr<murivo::INotifyIcon>()>;
+
+    // Uses the desktop's own notify-icon service, made by Create from the factory given with
+    // SetNotifyIconFactory (or the one set with SetDefaultNotifyIcon).
     CSystemTray();
     // Uses the given service, which must outlive this object.
     explicit CSystemTray(murivo::INotifyIcon& notifyIcon);
@@ -25,6 +29,11 @@ public:
     // Adds the icon; returns whether the tray took it. Without a target the notifications go to
     // the hidden window, which ignores them.
     bool Create(murivo::MessageTarget target, murivo::IconHandle icon);
+    // Makes the desktop's own service when Create finds none; without one, no icon.
+    void SetNotifyIconFactory(NotifyIconFactory factory);
+    // The tip Create puts on the icon, in place of TRAY_TIP (the frame gives it in the user's
+    // language).
+    void SetTipText(std::u16string tip);
     // The icon's menu for tray hosts that show it themselves; given before Create, it is in place
     // before the icon is added.
     void SetHostMenu(murivo::HostMenu menu);
@@ -60,6 +69,8 @@ private:
     std::unique_ptr<murivo::INotifyIcon> m_ownNotifyIcon;
     murivo::INotifyIcon::HiddenWindow m_hWnd = 0;
     murivo::HostMenu m_hostMenu;
+    NotifyIconFactory m_notifyIconFactory;
+    std::u16string m_strTip = TRAY_TIP;
 
     static inline int s_maxTipLength = 0;
     static inline murivo::INotifyIcon* s_defaultNotifyIcon = nullptr;
