@@ -1,12 +1,9 @@
 #include "app/MainFrame.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QWidget>
-
 #include "app/FolderFeed.h"
 #include "app/QtTimerService.h"
 #include "settings/IntervalTable.h"
+#include "ui/ModalWindows.h"
 
 CMainFrame::CMainFrame(ITimerService* timer) {
     if (timer == nullptr) {
@@ -95,10 +92,7 @@ void CMainFrame::PostClose() {
     m_bCloseRequested = true;
     // A modal dialog or menu runs a nested loop; end it first so nothing resumes on a frame
     // that has been torn down.
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        modal->reject();
-    if (auto* popup = QApplication::activePopupWidget())
-        popup->close();
+    murivo::ModalWindows::CloseAll();
     if (m_bCreating)
         return; // OnCreate finishes first and posts the close again
     QMetaObject::invokeMethod(

@@ -1,19 +1,15 @@
 #include "app/MainFrame.h"
 
 #include "app/FolderFeed.h"
-#include "ui/SetWallPaperDlg.h"
+#include "ui/SettingsDialogRunner.h"
 
 bool CMainFrame::RunSettingsDialog() {
     // A second request while a dialog is open shows that one instead of stacking another, whose
     // save would overwrite the first one's.
-    if (CSetWallPaperDlg* open = CSetWallPaperDlg::OpenInstance()) {
-        open->raise();
-        open->activateWindow();
+    if (murivo::SettingsDialogRunner::BringOpenForward())
         return false;
-    }
     StopRotationTimer();
-    CSetWallPaperDlg dialog;
-    if (dialog.DoModal() != QDialog::Accepted)
+    if (!murivo::SettingsDialogRunner::Run())
         return false;
     m_dataStore.Load();
     // The list starts afresh: pictures of removed folders leave it, and the remaining ones are

@@ -1,25 +1,19 @@
 #include "app/MainFrame.h"
 
-#include <QCursor>
-#include <QMenu>
-
 #include "app/TrayMenu.h"
 #include "app/UpdateSearch.h"
-#include "platform/linux/QtTrayMenu.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 #include "ui/ModalHooks.h"
-#include "ui/SetWallPaperDlg.h"
+#include "ui/SettingsDialogRunner.h"
+#include "ui/TrayMenuPopup.h"
 
 // The tray icon's popup menu and its commands.
 
 void CMainFrame::ShowTrayMenu() {
-    // Built afresh each time, so the pause row tells the rotation's state at this moment.
-    QMenu menu;
-    murivo::FillQtMenu(menu, BuildTrayMenu(m_nTimerId == 0));
-    // Runs until an item is chosen or the menu is dismissed (no command then).
-    const QAction* chosen = menu.exec(QCursor::pos());
-    OnTrayCommand(murivo::CommandIdOf(chosen));
+    // Built afresh each time, so the pause row tells the rotation's state at this moment. A
+    // dismissed menu gives no command.
+    OnTrayCommand(murivo::TrayMenuPopup::Run(BuildTrayMenu(m_nTimerId == 0)));
 }
 
 void CMainFrame::OnTrayCommand(unsigned id) {
@@ -62,7 +56,7 @@ void CMainFrame::OnTrayMenuCommand() {}
 void CMainFrame::RunSettingsAndRestart() {
     // A request while a dialog is open only brings that one forward; the restart belongs to the
     // request that opened it, once it closes.
-    if (CSetWallPaperDlg::OpenInstance() != nullptr) {
+    if (murivo::SettingsDialogRunner::IsOpen()) {
         RunSettingsDialog();
         return;
     }

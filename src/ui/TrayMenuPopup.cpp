@@ -1,0 +1,16 @@
+#include "ui/TrayMenuPopup.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include "platform/linux/QtTrayMenu.h"
+
+namespace murivo {
+
+std::uint32_t TrayMenuPopup::Run(const std::vector<TrayMenuItem>& rows) {
+    QMenu menu;
+    FillQtMenu(menu, rows);
+    return CommandIdOf(menu.exec(QCursor::pos()));
+}
+
+} // namespace murivo
