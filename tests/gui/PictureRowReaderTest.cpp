@@ -92,7 +92,7 @@ std::vector<std::vector<Rgb>> Decode(const Bytes& bytes, std::string& why) {
         return {};
     }
     const murivo::PictureSize size = reader->Start(1.0);
-    std::vector<uint8_t> row(size_t(size.width) * 3);
+    std::vector<uint8_t> row(size_t(size.width) * 4);
     std::vector<std::vector<Rgb>> rows;
     for (;;) {
         const int got = reader->ReadRows(row.data(), row.size(), 1);
@@ -105,7 +105,10 @@ std::vector<std::vector<Rgb>> Decode(const Bytes& bytes, std::string& why) {
         }
         std::vector<Rgb> pixels;
         for (int x = 0; x < size.width; ++x) {
-            pixels.push_back({row[size_t(x) * 3], row[size_t(x) * 3 + 1], row[size_t(x) * 3 + 2]});
+            // Blue, green, red, and a fourth byte of 255.
+            const uint8_t* pixel = row.data() + size_t(x) * 4;
+            pixels.push_back({pixel[2], pixel[1], pixel[0]});
+            EXPECT_EQ(pixel[3], 255) << "at " << x << "," << rows.size();
         }
         rows.push_back(pixels);
     }

@@ -119,13 +119,15 @@ public:
             if (dataOffset > 14 + headerSize) {
                 count = std::min<size_t>(count, (dataOffset - 14 - headerSize) / paletteEntry);
             }
+            // Indices past the palette's end are black.
+            m_palette.fill({0, 0, 0, 255});
             std::vector<uint8_t> raw(count * paletteEntry);
             if (!ReadAt(m_fd, raw.data(), raw.size(), off_t(14 + headerSize))) {
                 return Broken("the BMP palette is cut short");
             }
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* bgr = raw.data() + i * paletteEntry;
-                m_palette[i] = {bgr[2], bgr[1], bgr[0]};
+                m_palette[i] = {bgr[0], bgr[1], bgr[2], 255};
             }
         }
         m_stride = (size_t(m_width) * m_bits + 31) / 32 * 4;
@@ -222,29 +224,32 @@ private:
     void ConvertRow(const uint8_t* in, uint8_t* out) const {
         const int width = int(m_width);
         if (m_bits == 24 || (m_bits == 32 && !m_fields)) {
+            // Already blue, green, red.
             const int step = m_bits / 8;
-            for (int x = 0; x < width; ++x, in += step, out += 3) {
-                out[0] = in[2];
+            for (int x = 0; x < width; ++x, in += step, out += kPictureBytesPerPixel) {
+                out[0] = in[0];
                 out[1] = in[1];
-                out[2] = in[0];
+                out[2] = in[2];
+                out[3] = 255;
             }
         } else if (m_bits <= 8) {
             const int perByte = 8 / m_bits;
             const uint32_t mask = (1u << m_bits) - 1;
-            for (int x = 0; x < width; ++x, out += 3) {
+            for (int x = 0; x < width; ++x, out += kPictureBytesPerPixel) {
                 const int shift = 8 - m_bits * (x % perByte + 1);
-                const auto& rgb = m_palette[(in[x / perByte] >> shift) & mask];
-                std::memcpy(out, rgb.data(), 3);
+                std::memcpy(out, m_palette[(in[x / perByte] >> shift) & mask].data(),
+                            kPictureBytesPerPixel);
             }
         } else {
             const int step = m_bits / 8;
-            for (int x = 0; x < width; ++x, in += step, out += 3) {
+            for (int x = 0; x < width; ++x, in += step, out += kPictureBytesPerPixel) {
                 const uint32_t pixel = step == 2 ? Le16(in) : Le32(in);
                 // See-through parts lie over black.
                 const uint32_t alpha = m_alpha.mask != 0 ? m_alpha.Value(pixel) : 255;
-                out[0] = uint8_t((m_red.Value(pixel) * alpha + 127) / 255);
+                out[0] = uint8_t((m_blue.Value(pixel) * alpha + 127) / 255);
                 out[1] = uint8_t((m_green.Value(pixel) * alpha + 127) / 255);
-                out[2] = uint8_t((m_blue.Value(pixel) * alpha + 127) / 255);
+                out[2] = uint8_t((m_red.Value(pixel) * alpha + 127) / 255);
+                out[3] = 255;
             }
         }
     }
@@ -256,7 +261,8 @@ private:
     bool m_topDown = false;
     bool m_fields = false;
     Field m_red, m_green, m_blue, m_alpha;
-    std::array<std::array<uint8_t, 3>, 256> m_palette{};
+    // Blue, green, red, 255: as the rows are written.
+    std::array<std::array<uint8_t, kPictureBytesPerPixel>, 256> m_palette{};
     size_t m_stride = 0;
     uint64_t m_dataOffset = 0;
     std::vector<uint8_t> m_block;

@@ -4,15 +4,114 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace murivo {
 namespace {
 
 constexpr int kWeightBits = 14;
+constexpr int kOne = 1 << kWeightBits;
+constexpr int kPixel = CoverScaler::kBytesPerPixel;
+constexpr int kMaxDownTaps = 64;
 
 // The weights of an output are never negative and add up to one, so the sum of 8-bit values
-// they weigh stays within 0..255: rounding is all that is left (and the loops vectorise).
+// they weigh stays within 0..255: rounding is all that is left.
 uint8_t Rounded(int32_t fixed) {
     return uint8_t((fixed + (1 << (kWeightBits - 1))) >> kWeightBits);
+}
+
+size_t RoundedUp(size_t bytes, size_t to) {
+    return (bytes + to - 1) / to * to;
+}
+
+#if defined(__SSE2__)
+// Two neighbouring weights, as the pairs _mm_madd_epi16 multiplies.
+__m128i WeightPair(const int16_t* weights) {
+    int32_t pair = 0;
+    std::memcpy(&pair, weights, sizeof pair);
+    return _mm_set1_epi32(pair);
+}
+
+// One row across: `taps` (even) weights for every output pixel, two input pixels at a time.
+template <int FixedTaps>
+void AcrossSse2(const uint8_t* in, const int* first, const int16_t* weights, int taps, int outWidth,
+                uint8_t* out) {
+    if (FixedTaps > 0) {
+        taps = FixedTaps;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << (kWeightBits - 1));
+    for (int x = 0; x < outWidth; ++x, weights += taps) {
+        const uint8_t* pixels = in + size_t(first[x]) * kPixel;
+        __m128i sum = half;
+        for (int j = 0; j < taps; j += 2) {
+            const __m128i two =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + size_t(j) * kPixel));
+            // b0 b1 g0 g1 r0 r1 x0 x1, widened to 16 bits.
+            const __m128i paired =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(paired, WeightPair(weights + j)));
+        }
+        sum = _mm_srai_epi32(sum, kWeightBits);
+        sum = _mm_packs_epi32(sum, sum);
+        const int32_t pixel = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+        std::memcpy(out + size_t(x) * kPixel, &pixel, sizeof pixel);
+    }
+}
+
+// One row down from `taps` (even) rows, 16 bytes at a time; `bytes` is a multiple of 16.
+void DownSse2(const uint8_t* const* rows, const int16_t* weights, int taps, size_t bytes,
+              uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << (kWeightBits - 1));
+    for (size_t i = 0; i < bytes; i += 16) {
+        __m128i s0 = half, s1 = half, s2 = half, s3 = half;
+        for (int j = 0; j < taps; j += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + 1] + i));
+            const __m128i w = WeightPair(weights + j);
+            const __m128i low = _mm_unpacklo_epi8(a, b);
+            const __m128i high = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), w));
+        }
+        const __m128i first =
+            _mm_packs_epi32(_mm_srai_epi32(s0, kWeightBits), _mm_srai_epi32(s1, kWeightBits));
+        const __m128i second =
+            _mm_packs_epi32(_mm_srai_epi32(s2, kWeightBits), _mm_srai_epi32(s3, kWeightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+    }
+}
+#endif
+
+// The same for any tap count and any row: one channel at a time.
+void AcrossPlain(const uint8_t* in, const int* first, const int* counts, const int16_t* weights,
+                 int taps, int outWidth, uint8_t* out) {
+    for (int x = 0; x < outWidth; ++x, weights += taps) {
+        const uint8_t* pixels = in + size_t(first[x]) * kPixel;
+        for (int c = 0; c < kPixel; ++c) {
+            int32_t sum = 0;
+            for (int j = 0; j < counts[x]; ++j) {
+                sum += pixels[j * kPixel + c] * weights[j];
+            }
+            out[size_t(x) * kPixel + size_t(c)] = Rounded(sum);
+        }
+    }
+}
+
+void DownPlain(const uint8_t* const* rows, const int16_t* weights, int count, size_t bytes,
+               uint8_t* out) {
+    for (size_t i = 0; i < bytes; ++i) {
+        int32_t sum = 0;
+        for (int j = 0; j < count; ++j) {
+            sum += rows[j][i] * weights[j];
+        }
+        out[i] = Rounded(sum);
+    }
 }
 
 } // namespace
@@ -26,46 +125,80 @@ CropRect CentredCoverCrop(int width, int height, int outWidth, int outHeight) {
 
 CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double length, int outLength) {
     Taps taps;
-    const double scale = length / outLength;
-    // A triangle as wide as the step between output pixels (blurs nothing when enlarging); for
-    // slight reductions plain linear interpolation, whose aliasing is not seen there and which
-    // needs half the taps.
-    const double support = scale < 1.25 ? 1.0 : scale;
-    taps.maxTaps = int(std::ceil(2 * support)) + 1;
     taps.first.resize(size_t(outLength));
     taps.count.resize(size_t(outLength));
-    taps.weights.assign(size_t(outLength) * size_t(taps.maxTaps), 0);
-    std::vector<double> raw(size_t(taps.maxTaps));
+    const double scale = length / outLength;
+    if (scale == 1 && start == std::floor(start) && start >= 0 && start + outLength <= inLength) {
+        taps.identity = true;
+        taps.maxTaps = 2;
+        taps.weights.assign(size_t(outLength) * 2, 0);
+        for (int i = 0; i < outLength; ++i) {
+            taps.first[size_t(i)] = int(start) + i;
+            taps.count[size_t(i)] = 1;
+            taps.weights[size_t(i) * 2] = kOne;
+        }
+        return taps;
+    }
+    // A triangle as wide as the step between output pixels (blurs nothing when enlarging); for
+    // slight reductions plain linear interpolation, whose aliasing is not seen there and which
+    // needs two taps.
+    const double support = scale < 1.25 ? 1.0 : scale;
+    const int span = int(std::ceil(2 * support)) + 1;
+    std::vector<int> firsts(static_cast<size_t>(outLength));
+    std::vector<int> counts(static_cast<size_t>(outLength));
+    std::vector<double> raw(size_t(outLength) * size_t(span));
+    int maxTaps = 1;
     for (int i = 0; i < outLength; ++i) {
+        double* r = raw.data() + size_t(i) * size_t(span);
         const double centre = start + (i + 0.5) * scale;
         int first = std::max(0, int(std::floor(centre - support)));
         const int end = std::min(inLength, int(std::ceil(centre + support)));
-        int count = std::min(end - first, taps.maxTaps);
+        int count = std::min(end - first, span);
         double total = 0;
         for (int j = 0; j < count; ++j) {
             const double distance = std::abs((first + j + 0.5 - centre) / support);
-            raw[size_t(j)] = std::max(0.0, 1.0 - distance);
-            total += raw[size_t(j)];
+            r[j] = std::max(0.0, 1.0 - distance);
+            total += r[j];
         }
         if (count <= 0 || total <= 0) {
             // Nothing inside the picture: take its nearest pixel.
             first = std::clamp(int(centre), 0, inLength - 1);
             count = 1;
-            raw[0] = total = 1;
+            r[0] = total = 1;
         }
-        // Every output gets exactly maxTaps weights (the unused ones 0), starting where all of
-        // them stay inside the input: the loops over them then have a fixed length.
-        const int placed = std::clamp(first, 0, std::max(0, inLength - taps.maxTaps));
-        int32_t* weights = taps.weights.data() + size_t(i) * size_t(taps.maxTaps);
-        int32_t sum = 0;
+        // Taps of weight 0 at either end cost as much as the others: drop them.
+        int skip = 0;
+        while (count - skip > 1 && r[skip] <= 0) {
+            ++skip;
+        }
+        count -= skip;
+        while (count > 1 && r[skip + count - 1] <= 0) {
+            --count;
+        }
         for (int j = 0; j < count; ++j) {
+            r[j] = r[skip + j] / total;
+        }
+        firsts[size_t(i)] = first + skip;
+        counts[size_t(i)] = count;
+        maxTaps = std::max(maxTaps, count);
+    }
+    // Every output gets the same even number of weights (the unused ones 0), starting where all
+    // of them stay inside the input: the loops over them take pixels in pairs, a fixed count.
+    taps.maxTaps = maxTaps + maxTaps % 2;
+    taps.weights.assign(size_t(outLength) * size_t(taps.maxTaps), 0);
+    for (int i = 0; i < outLength; ++i) {
+        const double* r = raw.data() + size_t(i) * size_t(span);
+        const int first = firsts[size_t(i)];
+        const int placed = std::clamp(first, 0, std::max(0, inLength - taps.maxTaps));
+        int16_t* weights = taps.weights.data() + size_t(i) * size_t(taps.maxTaps);
+        int sum = 0;
+        for (int j = 0; j < counts[size_t(i)]; ++j) {
             const int at = first + j - placed;
-            weights[at] = int32_t(std::lround(raw[size_t(j)] / total * (1 << kWeightBits)));
+            weights[at] = int16_t(std::lround(r[j] * kOne));
             sum += weights[at];
         }
         // Rounding must not brighten or darken a flat area.
-        weights[std::max_element(weights, weights + taps.maxTaps) - weights] +=
-            (1 << kWeightBits) - sum;
+        weights[std::max_element(weights, weights + taps.maxTaps) - weights] += int16_t(kOne - sum);
         taps.first[size_t(i)] = placed;
         taps.count[size_t(i)] = std::min(taps.maxTaps, inLength - placed);
     }
@@ -74,7 +207,8 @@ CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double lengt
 
 CoverScaler::CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int outWidth,
                          int outHeight)
-    : m_sourceWidth(sourceWidth), m_outWidth(outWidth), m_outHeight(outHeight) {
+    : m_sourceWidth(sourceWidth), m_outWidth(outWidth), m_outHeight(outHeight),
+      m_stride(RoundedUp(size_t(outWidth) * kPixel, 16)) {
     // Averaging blocks while reading is cheap and exact; the filter then has little left to do.
     const double scale = std::min(crop.width / outWidth, crop.height / outHeight);
     m_block = scale >= 2 ? std::min(16, int(scale)) : 1;
@@ -86,98 +220,84 @@ CoverScaler::CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int o
     m_endColumn = m_across.first.back() + m_across.count.back();
     m_lastSourceRow =
         std::min(sourceHeight - 1, (m_down.first.back() + m_down.count.back()) * m_block - 1);
-    m_sums.assign(size_t(m_reducedWidth) * 3, 0);
-    m_reduced.assign(size_t(m_reducedWidth) * 3, 0);
-    m_ringRows = m_down.maxTaps + 1;
-    m_ring.assign(size_t(m_ringRows) * size_t(outWidth) * 3, 0);
-    m_sumsDown.assign(size_t(outWidth) * 3, 0);
+    if (m_block > 1) {
+        m_sums.assign(size_t(m_reducedWidth) * kPixel, 0);
+        m_reduced.assign(size_t(m_reducedWidth) * kPixel, 0);
+    }
+    if (!(m_across.identity && m_down.identity)) {
+        m_ringRows = m_down.maxTaps + 1;
+        m_ring.assign(size_t(m_ringRows) * m_stride, 0);
+    }
 }
 
-void CoverScaler::BlockRow(const uint8_t* rgb) {
+void CoverScaler::BlockRow(const uint8_t* row) {
     const int from = m_firstColumn * m_block;
     const int to = std::min(m_sourceWidth, m_endColumn * m_block);
-    uint32_t* sums = m_sums.data() + size_t(m_firstColumn) * 3;
+    uint32_t* sums = m_sums.data() + size_t(m_firstColumn) * kPixel;
     for (int x = from, k = 0; x < to; ++x) {
-        sums[0] += rgb[x * 3];
-        sums[1] += rgb[x * 3 + 1];
-        sums[2] += rgb[x * 3 + 2];
+        for (int c = 0; c < kPixel; ++c) {
+            sums[c] += row[size_t(x) * kPixel + size_t(c)];
+        }
         if (++k == m_block) {
             k = 0;
-            sums += 3;
+            sums += kPixel;
         }
     }
 }
 
-namespace {
-
-// One row across: `Taps` weights for every output pixel (a fixed count lets the compiler unroll).
-template <int Taps>
-void AcrossFixed(const uint8_t* in, const int* first, const int32_t* weights, int outWidth,
-                 uint8_t* out) {
-    for (int x = 0; x < outWidth; ++x, weights += Taps, out += 3) {
-        const uint8_t* pixel = in + size_t(first[x]) * 3;
-        int32_t r = 0, g = 0, b = 0;
-        for (int j = 0; j < Taps; ++j) {
-            r += pixel[3 * j] * weights[j];
-            g += pixel[3 * j + 1] * weights[j];
-            b += pixel[3 * j + 2] * weights[j];
-        }
-        out[0] = Rounded(r);
-        out[1] = Rounded(g);
-        out[2] = Rounded(b);
+const uint8_t* CoverScaler::ReduceBlocks() {
+    // Dividing by the block's area through its reciprocal: exact for these sums, and far
+    // cheaper than a division per channel.
+    const uint64_t area = uint64_t(m_block) * uint64_t(m_block);
+    const uint64_t reciprocal = ((uint64_t(1) << 32) + area - 1) / area;
+    for (size_t i = size_t(m_firstColumn) * kPixel; i < size_t(m_endColumn) * kPixel; ++i) {
+        m_reduced[i] = uint8_t(((m_sums[i] + area / 2) * reciprocal) >> 32);
+        m_sums[i] = 0;
     }
+    return m_reduced.data();
 }
 
-// One row down from `Taps` rows, for the usual small counts.
-template <int Taps>
-void DownFixed(const uint8_t* const* rows, const int32_t* weights, size_t bytes,
-               uint8_t* __restrict out) {
-    for (size_t i = 0; i < bytes; ++i) {
-        int32_t sum = 0;
-        for (int j = 0; j < Taps; ++j) {
-            sum += rows[j][i] * weights[j];
-        }
-        out[i] = Rounded(sum);
-    }
-}
-
-constexpr int kMaxDownTaps = 64;
-
-} // namespace
-
-void CoverScaler::ResampleRow(const uint8_t* reduced) {
-    uint8_t* out = m_ring.data() + size_t(m_reducedRow % m_ringRows) * size_t(m_outWidth) * 3;
+void CoverScaler::ResampleAcross(const uint8_t* reduced, uint8_t* out) const {
     const int* first = m_across.first.data();
-    const int32_t* weights = m_across.weights.data();
-    if (m_reducedWidth >= m_across.maxTaps) {
-        switch (m_across.maxTaps) {
-        case 3:
-            return AcrossFixed<3>(reduced, first, weights, m_outWidth, out);
-        case 5:
-            return AcrossFixed<5>(reduced, first, weights, m_outWidth, out);
-        case 7:
-            return AcrossFixed<7>(reduced, first, weights, m_outWidth, out);
+    const int16_t* weights = m_across.weights.data();
+    const int taps = m_across.maxTaps;
+    if (m_across.identity) {
+        std::memcpy(out, reduced + size_t(m_firstColumn) * kPixel, size_t(m_outWidth) * kPixel);
+        return;
+    }
+#if defined(__SSE2__)
+    if (m_reducedWidth >= taps) {
+        switch (taps) {
+        case 2:
+            return AcrossSse2<2>(reduced, first, weights, taps, m_outWidth, out);
+        case 4:
+            return AcrossSse2<4>(reduced, first, weights, taps, m_outWidth, out);
+        case 6:
+            return AcrossSse2<6>(reduced, first, weights, taps, m_outWidth, out);
         default:
-            break;
+            return AcrossSse2<0>(reduced, first, weights, taps, m_outWidth, out);
         }
     }
-    for (int x = 0; x < m_outWidth; ++x) {
-        const uint8_t* in = reduced + size_t(first[x]) * 3;
-        const int32_t* w = weights + size_t(x) * size_t(m_across.maxTaps);
-        int32_t r = 0, g = 0, b = 0;
-        for (int j = 0, n = m_across.count[size_t(x)]; j < n; ++j, in += 3) {
-            r += in[0] * w[j];
-            g += in[1] * w[j];
-            b += in[2] * w[j];
-        }
-        out[x * 3] = Rounded(r);
-        out[x * 3 + 1] = Rounded(g);
-        out[x * 3 + 2] = Rounded(b);
-    }
+#endif
+    AcrossPlain(reduced, first, m_across.count.data(), weights, taps, m_outWidth, out);
 }
 
-int CoverScaler::PushRow(const uint8_t* rgb) {
-    m_out.clear();
+void CoverScaler::ResampleDown(int first, int count, const int16_t* weights, uint8_t* out) const {
+    const uint8_t* rows[kMaxDownTaps];
+    const int taps = std::min(count, kMaxDownTaps);
+    for (int j = 0; j < taps; ++j) {
+        rows[j] = m_ring.data() + size_t((first + j) % m_ringRows) * m_stride;
+    }
+#if defined(__SSE2__)
+    if (taps == m_down.maxTaps) {
+        return DownSse2(rows, weights, taps, m_stride, out);
+    }
+#endif
+    DownPlain(rows, weights, taps, size_t(m_outWidth) * kPixel, out);
+}
+
+int CoverScaler::PushRow(const uint8_t* row) {
+    m_outRows.clear();
     if (Done() || m_sourceRow > m_lastSourceRow) {
         ++m_sourceRow;
         return 0;
@@ -189,62 +309,47 @@ int CoverScaler::PushRow(const uint8_t* rgb) {
     if (!needed) {
         return 0;
     }
-    const uint8_t* reduced = rgb;
+    const uint8_t* reduced = row;
     if (m_block > 1) {
-        BlockRow(rgb);
+        BlockRow(row);
         if (m_sourceRow % m_block != 0) {
             return 0;
         }
-        const uint32_t area = uint32_t(m_block * m_block);
-        for (int i = m_firstColumn * 3; i < m_endColumn * 3; ++i) {
-            m_reduced[size_t(i)] = uint8_t((m_sums[size_t(i)] + area / 2) / area);
-            m_sums[size_t(i)] = 0;
-        }
-        reduced = m_reduced.data();
+        reduced = ReduceBlocks();
     }
-    m_reducedRow = reducedRow;
-    ResampleRow(reduced);
+    if (m_across.identity && m_down.identity) {
+        // Nothing to scale either way: the output row is a part of this one.
+        m_outRows.push_back(reduced + size_t(m_firstColumn) * kPixel);
+        ++m_nextOut;
+        return 1;
+    }
+    uint8_t* across = RingRow(reducedRow);
+    ResampleAcross(reduced, across);
+    if (m_down.identity) {
+        m_outRows.push_back(across);
+        ++m_nextOut;
+        return 1;
+    }
 
-    const size_t rowBytes = size_t(m_outWidth) * 3;
-    while (!Done()) {
-        const int first = m_down.first[size_t(m_nextOut)];
-        const int count = m_down.count[size_t(m_nextOut)];
-        if (first + count - 1 > reducedRow) {
+    int ready = 0;
+    while (m_nextOut + ready < m_outHeight) {
+        const size_t i = size_t(m_nextOut + ready);
+        if (m_down.first[i] + m_down.count[i] - 1 > reducedRow) {
             break;
         }
-        m_out.resize(m_out.size() + rowBytes);
-        uint8_t* out = m_out.data() + m_out.size() - rowBytes;
-        const int32_t* weights = m_down.weights.data() + size_t(m_nextOut) * size_t(m_down.maxTaps);
-        const uint8_t* rows[kMaxDownTaps];
-        for (int j = 0; j < count && j < kMaxDownTaps; ++j) {
-            rows[j] = m_ring.data() + size_t((first + j) % m_ringRows) * rowBytes;
-        }
-        if (count == 3) {
-            DownFixed<3>(rows, weights, rowBytes, out);
-        } else if (count == 2) {
-            DownFixed<2>(rows, weights, rowBytes, out);
-        } else {
-            int32_t* __restrict sums = m_sumsDown.data();
-            std::fill(sums, sums + rowBytes, 0);
-            for (int j = 0; j < count; ++j) {
-                const uint8_t* __restrict in =
-                    m_ring.data() + size_t((first + j) % m_ringRows) * rowBytes;
-                const int32_t weight = weights[j];
-                for (size_t i = 0; i < rowBytes; ++i) {
-                    sums[i] += in[i] * weight;
-                }
-            }
-            for (size_t i = 0; i < rowBytes; ++i) {
-                out[i] = Rounded(sums[i]);
-            }
-        }
-        ++m_nextOut;
+        ++ready;
     }
-    return int(m_out.size() / rowBytes);
-}
-
-const uint8_t* CoverScaler::OutputRow(int i) const {
-    return m_out.data() + size_t(i) * size_t(m_outWidth) * 3;
+    if (m_out.size() < size_t(ready) * m_stride) {
+        m_out.resize(size_t(ready) * m_stride);
+    }
+    for (int k = 0; k < ready; ++k, ++m_nextOut) {
+        const size_t i = size_t(m_nextOut);
+        uint8_t* out = m_out.data() + size_t(k) * m_stride;
+        ResampleDown(m_down.first[i], m_down.count[i],
+                     m_down.weights.data() + i * size_t(m_down.maxTaps), out);
+        m_outRows.push_back(out);
+    }
+    return ready;
 }
 
 } // namespace murivo

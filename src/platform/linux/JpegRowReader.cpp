@@ -115,12 +115,14 @@ int ExifOrientation(const jpeg_decompress_struct& info) {
     return 1;
 }
 
-// The smallest scale, in eighths, that is not below `minScale`: decoding fewer pixels is cheaper
-// than any later scaling of them.
+// The smallest scale, in eighths, that is not below `minScale`, of those libjpeg-turbo decodes
+// with its vector code: 1/8, 1/4, 1/2 and 1 (at 3/8, 5/8, 6/8 and 7/8, its plain C transforms
+// cost more than decoding the larger power-of-two size). Decoding fewer pixels is cheaper than
+// any later scaling of them.
 unsigned EighthsFor(double minScale) {
     unsigned eighths = 8;
-    while (eighths > 1 && double(eighths - 1) / 8.0 >= minScale) {
-        --eighths;
+    while (eighths > 1 && double(eighths / 2) / 8.0 >= minScale) {
+        eighths /= 2;
     }
     return eighths;
 }
@@ -175,11 +177,16 @@ public:
     PictureSize Start(double minScale) override {
         m_info.scale_num = EighthsFor(minScale);
         m_info.scale_denom = 8;
+#if defined(JCS_EXTENSIONS)
+        // The rows' own byte order: no conversion afterwards.
+        m_info.out_color_space = JCS_EXT_BGRX;
+#else
         m_info.out_color_space = JCS_RGB;
+#endif
         m_info.dct_method = JDCT_ISLOW;
-        // The picture is scaled again afterwards, which hides the difference; merged upsampling
-        // is markedly faster.
-        m_info.do_fancy_upsampling = FALSE;
+        // At these scales smooth upsampling of the colour is as fast as the merged kind (both
+        // have vector code) and looks better.
+        m_info.do_fancy_upsampling = TRUE;
         if (setjmp(m_errors.jump)) {
             return {};
         }
@@ -189,10 +196,11 @@ public:
         const int height = int(m_info.output_height);
         if (m_orientation != 1) {
             // Turning or mirroring needs the whole (already reduced) picture.
-            m_whole.resize(size_t(width) * height * 3);
+            m_whole.resize(size_t(width) * height * kPictureBytesPerPixel);
             while (int(m_info.output_scanline) < height) {
-                JSAMPROW row = m_whole.data() + size_t(m_info.output_scanline) * width * 3;
-                jpeg_read_scanlines(&m_info, &row, 1);
+                uint8_t* row =
+                    m_whole.data() + size_t(m_info.output_scanline) * width * kPictureBytesPerPixel;
+                ReadScanline(row);
             }
         }
         return Turned() ? PictureSize{height, width} : PictureSize{width, height};
@@ -210,8 +218,7 @@ public:
         }
         int done = 0;
         while (done < maxRows && m_info.output_scanline < m_info.output_height) {
-            JSAMPROW row = rows + stride * size_t(done);
-            done += int(jpeg_read_scanlines(&m_info, &row, 1));
+            done += ReadScanline(rows + stride * size_t(done));
         }
         return m_source.failed ? -1 : done;
     }
@@ -221,7 +228,29 @@ public:
     }
 
 private:
-    bool Turned() const { return m_orientation >= 5; }
+    bool Turned() const {
+        return m_orientation >= 5;
+    }
+
+    // One row into `out` as 4-byte pixels; libjpeg's errors jump to the caller's setjmp.
+    int ReadScanline(uint8_t* out) {
+#if defined(JCS_EXTENSIONS)
+        JSAMPROW row = out;
+        return int(jpeg_read_scanlines(&m_info, &row, 1));
+#else
+        const size_t width = m_info.output_width;
+        m_rgb.resize(width * 3);
+        JSAMPROW row = m_rgb.data();
+        const int got = int(jpeg_read_scanlines(&m_info, &row, 1));
+        for (size_t x = 0; x < width; ++x) {
+            out[x * 4] = m_rgb[x * 3 + 2];
+            out[x * 4 + 1] = m_rgb[x * 3 + 1];
+            out[x * 4 + 2] = m_rgb[x * 3];
+            out[x * 4 + 3] = 255;
+        }
+        return got;
+#endif
+    }
 
     int ReadOrientedRows(uint8_t* rows, size_t stride, int maxRows) {
         const int width = int(m_info.output_width);
@@ -266,7 +295,9 @@ private:
                 default:
                     break;
                 }
-                std::memcpy(out + dx * 3, m_whole.data() + (size_t(sy) * width + sx) * 3, 3);
+                std::memcpy(out + dx * kPictureBytesPerPixel,
+                            m_whole.data() + (size_t(sy) * width + sx) * kPictureBytesPerPixel,
+                            kPictureBytesPerPixel);
             }
         }
         return done;
@@ -281,6 +312,9 @@ private:
     int m_orientation = 1;
     int m_nextRow = 0;
     std::vector<uint8_t> m_whole;
+#if !defined(JCS_EXTENSIONS)
+    std::vector<uint8_t> m_rgb;
+#endif
 };
 
 } // namespace

@@ -57,15 +57,14 @@ public:
         for (; done < maxRows && m_nextRow < m_image.height(); ++done, ++m_nextRow) {
             const auto* in = reinterpret_cast<const QRgb*>(m_image.constScanLine(m_nextRow));
             uint8_t* out = rows + stride * size_t(done);
-            for (int x = 0; x < m_image.width(); ++x, out += 3) {
+            for (int x = 0; x < m_image.width(); ++x) {
                 // See-through parts lie over black: premultiplied pixels already do.
                 QRgb pixel = in[x];
                 if (straight) {
                     pixel = qPremultiply(pixel);
                 }
-                out[0] = uint8_t(qRed(pixel));
-                out[1] = uint8_t(qGreen(pixel));
-                out[2] = uint8_t(qBlue(pixel));
+                const uint32_t word = 0xff000000u | (pixel & 0xffffff);
+                std::memcpy(out + size_t(x) * kPictureBytesPerPixel, &word, sizeof word);
             }
         }
         if (m_nextRow == m_image.height()) {

@@ -7,13 +7,16 @@
 
 namespace murivo {
 
+constexpr int kPictureBytesPerPixel = 4;
+
 struct PictureSize {
     int width = 0;
     int height = 0;
 };
 
-// Decodes a picture a few rows at a time, as it is shown (orientation applied), in 8-bit RGB:
-// nothing ever holds the whole full-size picture unless its format leaves no other way.
+// Decodes a picture a few rows at a time, as it is shown (orientation applied), in pixels of 4
+// bytes: blue, green, red and 255 (a little-endian 0xffRRGGBB, which the usual X11 visuals take
+// as it is). Nothing ever holds the whole full-size picture unless its format leaves no other way.
 class PictureRowReader {
 public:
     virtual ~PictureRowReader() = default;
@@ -24,7 +27,7 @@ public:
     // of its full size (1 or more means full size). Returns the size it will deliver, or
     // {0, 0} with Error() set.
     virtual PictureSize Start(double minScale) = 0;
-    // Writes up to `maxRows` further rows of 3 bytes per pixel, `stride` bytes apart, top to
+    // Writes up to `maxRows` further rows of 4 bytes per pixel, `stride` bytes apart, top to
     // bottom. Returns how many it wrote; 0 at the end, -1 on a decoding error.
     virtual int ReadRows(std::uint8_t* rows, std::size_t stride, int maxRows) = 0;
     virtual std::string Error() const = 0;

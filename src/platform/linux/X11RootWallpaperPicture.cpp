@@ -173,7 +173,7 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         return nullptr;
     }
 
-    const size_t sourceStride = size_t(size.width) * 3;
+    const size_t sourceStride = size_t(size.width) * kPictureBytesPerPixel;
     std::vector<uint8_t> rows(sourceStride * kRowsPerRead);
     int lastNeeded = 0;
     for (const CoverScaler& scaler : scalers) {

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace murivo {
 namespace {
@@ -82,21 +87,34 @@ uint32_t X11Screen::PixelValue(uint8_t r, uint8_t g, uint8_t b) const {
     return value | (depthMask & ~(red.mask | green.mask | blue.mask));
 }
 
-void X11Screen::ConvertRow(const uint8_t* rgb, int pixels, uint8_t* out) const {
+void X11Screen::ConvertRow(const uint8_t* bgrx, int pixels, uint8_t* out) const {
     const bool native = bitsPerPixel == 32 && red.mask == 0xff0000 && green.mask == 0xff00 &&
                         blue.mask == 0xff &&
                         lsbFirst == (std::endian::native == std::endian::little);
     if (native) {
+        // The pixels already are in the server's order: only the fourth byte is set.
         const uint32_t rest = PixelValue(0, 0, 0);
-        auto* words = reinterpret_cast<uint32_t*>(out);
-        for (int x = 0; x < pixels; ++x, rgb += 3) {
-            words[x] = rest | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i keep = _mm_set1_epi32(0xffffff);
+        const __m128i fill = _mm_set1_epi32(int(rest));
+        for (; x + 4 <= pixels; x += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgrx + x * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                             _mm_or_si128(_mm_and_si128(four, keep), fill));
+        }
+#endif
+        for (; x < pixels; ++x) {
+            uint32_t word = 0;
+            std::memcpy(&word, bgrx + x * 4, sizeof word);
+            word = (word & 0xffffff) | rest;
+            std::memcpy(out + x * 4, &word, sizeof word);
         }
         return;
     }
     const int bytesPerPixel = bitsPerPixel / 8;
-    for (int x = 0; x < pixels; ++x, rgb += 3, out += bytesPerPixel) {
-        const uint32_t value = PixelValue(rgb[0], rgb[1], rgb[2]);
+    for (int x = 0; x < pixels; ++x, bgrx += 4, out += bytesPerPixel) {
+        const uint32_t value = PixelValue(bgrx[2], bgrx[1], bgrx[0]);
         for (int b = 0; b < bytesPerPixel; ++b) {
             const int byte = lsbFirst ? b : bytesPerPixel - 1 - b;
             out[b] = uint8_t(value >> (8 * byte));

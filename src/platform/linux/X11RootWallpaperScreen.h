@@ -50,8 +50,9 @@ struct X11Screen {
     }
     // The pixel value of an opaque colour.
     uint32_t PixelValue(uint8_t r, uint8_t g, uint8_t b) const;
-    // Writes `pixels` RGB pixels as one row of a pixmap of this screen.
-    void ConvertRow(const uint8_t* rgb, int pixels, uint8_t* out) const;
+    // Writes `pixels` pixels of 4 bytes (blue, green, red, ignored) as one row of a pixmap of
+    // this screen.
+    void ConvertRow(const uint8_t* bgrx, int pixels, uint8_t* out) const;
     bool SameLayout(const X11Screen& other) const {
         return root == other.root && width == other.width && height == other.height &&
                monitors == other.monitors;
