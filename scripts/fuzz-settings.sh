@@ -15,7 +15,7 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
     "$top"/src/settings/IniDocument.cpp "$top"/src/settings/IniProfileFile.cpp \
     "$top"/src/settings/AtomicFile.cpp "$top"/src/settings/ProfileError.cpp \
     "$top"/src/settings/IniLocation.cpp "$top"/src/settings/IntervalOptions.cpp \
-    "$top"/src/settings/IntervalTable.cpp \
+    "$top"/src/settings/IntervalTable.cpp "$top"/src/platform/linux/OpenProfileFile.cpp \
     -o "$build/settings_fuzz"
 # The saves go to memory where there is a tmpfs: syncing to a disk would make every input slow.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

@@ -223,9 +223,3 @@ bool CIniProfileFile::WriteStrings(std::string_view section, const Entries& entr
     m_error = {};
     return true;
 }
-
-#ifndef MURIVO_NATIVE_WIN32_PROFILE
-std::unique_ptr<CProfileFile> OpenProfileFile(const std::filesystem::path& file) {
-    return std::make_unique<CIniProfileFile>(file);
-}
-#endif

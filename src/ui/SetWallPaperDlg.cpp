@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "settings/AutoStart.h"
+#include "platform/AutoStart.h"
 #include "settings/IniLocation.h"
 #include "settings/IntervalTable.h"
 #include "settings/PlatformSettings.h"

@@ -28,7 +28,7 @@
 #include "ScratchDir.h"
 #include "app/MainFrame.h"
 #include "platform/DesktopEntryExec.h"
-#include "settings/AutoStart.h"
+#include "platform/AutoStart.h"
 #include "settings/IniLocation.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"

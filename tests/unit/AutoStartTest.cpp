@@ -11,7 +11,7 @@
 
 #include "TestFolder.h"
 #include "platform/DesktopEntryExec.h"
-#include "settings/AutoStart.h"
+#include "platform/AutoStart.h"
 
 namespace fs = std::filesystem;
 using Words = std::vector<std::string>;

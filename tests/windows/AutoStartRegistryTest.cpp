@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/windows/AutoStartRegistry.h"
-#include "settings/AutoStart.h"
+#include "platform/AutoStart.h"
 
 namespace fs = std::filesystem;
 using murivo::win::AutoStartHive;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "settings/AutoStart.h"
+#include "platform/AutoStart.h"
 
 namespace murivo::win {
 namespace {

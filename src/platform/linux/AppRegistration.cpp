@@ -1,6 +1,5 @@
-// The desktop entry; a Windows build registers its AppID instead (platform/windows).
-#ifndef _WIN32
-
+// The desktop entry in $XDG_DATA_HOME/applications; on Windows the AppID keys
+// (platform/windows/AppIdRegistration.cpp).
 #include "platform/AppRegistration.h"
 
 #include "platform/DesktopEntryExec.h"
@@ -29,8 +28,8 @@ bool RegisterApplication(const std::filesystem::path& executable) {
                                           });
 }
 
-bool UnregisterApplication() { return desktop::RemoveDesktopEntryFile(ApplicationEntryPath()); }
+bool UnregisterApplication() {
+    return desktop::RemoveDesktopEntryFile(ApplicationEntryPath());
+}
 
 } // namespace murivo
-
-#endif

@@ -1,7 +1,6 @@
-// The autostart record as a freedesktop autostart entry. A Windows build brings its own record.
-#ifndef _WIN32
-
-#include "settings/AutoStart.h"
+// The autostart record as a freedesktop autostart entry
+// ($XDG_CONFIG_HOME/autostart/net.murivo.Murivo.desktop).
+#include "platform/AutoStart.h"
 
 #include "platform/DesktopEntryExec.h"
 #include "platform/DesktopEntryFile.h"
@@ -79,5 +78,3 @@ bool UnregisterAutoStart() {
     const std::filesystem::path entry = murivo::AutoStartEntryPath();
     return entry.empty() || murivo::desktop::RemoveDesktopEntryFile(entry);
 }
-
-#endif
