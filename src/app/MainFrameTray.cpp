@@ -5,7 +5,7 @@
 
 #include "app/TrayMenu.h"
 #include "platform/INotifyIcon.h"
-#include "platform/linux/QtNotifyIcon.h"
+#include "platform/qt/QtNotifyIcon.h"
 #include "ui/TrayIconImage.h"
 
 // The notification-area icon's part of the frame.

@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "platform/linux/QtTrayMenu.h"
+#include "platform/qt/QtTrayMenu.h"
 
 namespace murivo {
 

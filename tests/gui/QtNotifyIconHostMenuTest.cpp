@@ -6,8 +6,8 @@
 #include <QSystemTrayIcon>
 #include <vector>
 
-#include "platform/linux/QtNotifyIcon.h"
-#include "platform/linux/QtTrayMenu.h"
+#include "platform/qt/QtNotifyIcon.h"
+#include "platform/qt/QtTrayMenu.h"
 #include "ui/SystemTray.h"
 #include "ui/TrayIconImage.h"
 

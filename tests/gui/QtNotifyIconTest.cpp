@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <vector>
 
-#include "platform/linux/QtNotifyIcon.h"
+#include "platform/qt/QtNotifyIcon.h"
 #include "ui/SystemTray.h"
 #include "ui/TrayIconImage.h"
 

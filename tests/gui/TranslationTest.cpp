@@ -16,7 +16,7 @@
 #include "ScratchDir.h"
 #include "app/Translation.h"
 #include "app/TrayMenu.h"
-#include "platform/linux/QtTrayMenu.h"
+#include "platform/qt/QtTrayMenu.h"
 #include "settings/IniLocation.h"
 #include "ui/SetWallPaperDlg.h"
 #include "ui/WallNaviDlg.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/QtTrayMenu.h"
+#include "platform/qt/QtTrayMenu.h"
 
 #include <QAction>
 #include <QCoreApplication>

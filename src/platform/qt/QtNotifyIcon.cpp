@@ -1,4 +1,4 @@
-#include "platform/linux/QtNotifyIcon.h"
+#include "platform/qt/QtNotifyIcon.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -9,18 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-// Windows has one notification area, always there, which Qt's tray icon speaks to by itself:
-// there the tray host watchers below (D-Bus and X11) are left out.
-#ifndef _WIN32
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusServiceWatcher>
-#include <QDBusVariant>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
-
-#include "platform/linux/QtTrayMenu.h"
+#include "platform/qt/ITrayHostWatch.h"
+#include "platform/qt/QtTrayMenu.h"
 
 namespace murivo {
 
@@ -29,40 +19,14 @@ namespace {
 // Silent unless asked for with QT_LOGGING_RULES="murivo.tray.debug=true".
 Q_LOGGING_CATEGORY(lcTray, "murivo.tray", QtCriticalMsg)
 
-#ifndef _WIN32
-const char* const kStatusNotifierWatcher = "org.kde.StatusNotifierWatcher";
-const char* const kStatusNotifierWatcherPath = "/StatusNotifierWatcher";
-
-std::uint32_t InternAtom(xcb_connection_t* connection, const std::string& name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return 0;
-    }
-    const std::uint32_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-// The screen number that the XEmbed tray selection is named after.
-int DefaultScreenNumber() {
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) {
-        return 0;
-    }
-    std::free(host);
-    return screen;
-}
-#endif
-
 } // namespace
 
-QtNotifyIcon::QtNotifyIcon(QObject* parent) : QObject(parent) {
-    WatchStatusNotifierWatcher();
-    WatchXEmbedTrayManager();
+QtNotifyIcon::QtNotifyIcon(QObject* parent)
+    : QObject(parent), m_trayHosts(WatchTrayHosts([this](const char* how) {
+          // Queued: Qt re-embeds or re-registers its icons on the same event.
+          QMetaObject::invokeMethod(
+              this, [this, how] { OnTrayHostAppeared(how); }, Qt::QueuedConnection);
+      })) {
     for (QScreen* screen : QGuiApplication::screens()) {
         WatchScreen(screen);
     }
@@ -70,9 +34,6 @@ QtNotifyIcon::QtNotifyIcon(QObject* parent) : QObject(parent) {
 }
 
 QtNotifyIcon::~QtNotifyIcon() {
-    if (m_managerAtom != 0) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
     // Icons whose add failed may have been shown since; they leave with the service.
     for (auto& [id, icon] : m_icons) {
         qCDebug(lcTray) << "closing: removing icon" << id;
@@ -83,70 +44,9 @@ QtNotifyIcon::~QtNotifyIcon() {
     m_icons.clear();
 }
 
-void QtNotifyIcon::WatchStatusNotifierWatcher() {
-#ifndef _WIN32
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return;
-    }
-    m_sniWatcher = new QDBusServiceWatcher(QString::fromLatin1(kStatusNotifierWatcher), bus,
-                                           QDBusServiceWatcher::WatchForRegistration, this);
-    connect(m_sniWatcher, &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { QueueTrayHostAppeared("status notifier watcher registered"); });
-    // A watcher that was there before its host: the host's arrival is the tray's.
-    bus.connect(QString::fromLatin1(kStatusNotifierWatcher),
-                QString::fromLatin1(kStatusNotifierWatcherPath),
-                QString::fromLatin1(kStatusNotifierWatcher),
-                QStringLiteral("StatusNotifierHostRegistered"), this,
-                SLOT(OnStatusNotifierHostRegistered()));
-#endif
-}
-
-void QtNotifyIcon::OnStatusNotifierHostRegistered() {
-    QueueTrayHostAppeared("status notifier host registered");
-}
-
-void QtNotifyIcon::WatchXEmbedTrayManager() {
-#ifndef _WIN32
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) {
-        return;
-    }
-    // A new tray manager announces itself with a MANAGER client message on the root window,
-    // which Qt already listens to (structure notify on the root).
-    m_managerAtom = InternAtom(x11->connection(), "MANAGER");
-    m_traySelectionAtom =
-        InternAtom(x11->connection(), "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreenNumber()));
-    if (m_managerAtom == 0 || m_traySelectionAtom == 0) {
-        m_managerAtom = 0;
-        return;
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
-#endif
-}
-
 void QtNotifyIcon::WatchScreen(QScreen* screen) {
     connect(screen, &QScreen::availableGeometryChanged, this,
             [this] { PostBroadcast(wm::SettingChange, SpiSetWorkArea, "work area changed"); });
-}
-
-bool QtNotifyIcon::nativeEventFilter([[maybe_unused]] const QByteArray& eventType,
-                                     [[maybe_unused]] void* message, qintptr*) {
-#ifndef _WIN32
-    if (eventType != "xcb_generic_event_t") {
-        return false;
-    }
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
-        return false;
-    }
-    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    if (client->type == m_managerAtom && client->format == 32 &&
-        client->data.data32[1] == m_traySelectionAtom) {
-        QueueTrayHostAppeared("xembed tray manager appeared");
-    }
-#endif
-    return false;
 }
 
 void QtNotifyIcon::PostBroadcast(std::uint32_t message, std::uintptr_t wParam, const char* why) {
@@ -155,12 +55,6 @@ void QtNotifyIcon::PostBroadcast(std::uint32_t message, std::uintptr_t wParam, c
     // their icons again.
     QMetaObject::invokeMethod(
         this, [this, message, wParam] { Broadcast(message, wParam, 0); }, Qt::QueuedConnection);
-}
-
-void QtNotifyIcon::QueueTrayHostAppeared(const char* how) {
-    // Queued for the same reason: Qt re-embeds or re-registers its icons on the same event.
-    QMetaObject::invokeMethod(
-        this, [this, how] { OnTrayHostAppeared(how); }, Qt::QueuedConnection);
 }
 
 void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
@@ -180,25 +74,6 @@ void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
     Broadcast(wm::TaskbarCreated, 0, 0);
 }
 
-bool QtNotifyIcon::StatusNotifierHostRegistered() const {
-#ifdef _WIN32
-    return false;
-#else
-    if (m_sniWatcher == nullptr) {
-        return false;
-    }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kStatusNotifierWatcher),
-        QString::fromLatin1(kStatusNotifierWatcherPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setArguments({QString::fromLatin1(kStatusNotifierWatcher),
-                      QStringLiteral("IsStatusNotifierHostRegistered")});
-    const QDBusMessage reply = m_sniWatcher->connection().call(get, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-#endif
-}
-
 QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
     if (m_protocolProbe) {
         return m_protocolProbe();
@@ -207,8 +82,9 @@ QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
         return Protocol::XEmbed;
     }
     // Qt asks the same question when it makes its first icon, and keeps the answer.
-    static const Protocol qtChoice =
-        StatusNotifierHostRegistered() ? Protocol::StatusNotifierItem : Protocol::XEmbed;
+    static const Protocol qtChoice = m_trayHosts->StatusNotifierHostRegistered()
+                                         ? Protocol::StatusNotifierItem
+                                         : Protocol::XEmbed;
     return qtChoice;
 }
 
@@ -216,25 +92,7 @@ bool QtNotifyIcon::TrayHostPresent() const {
     if (m_trayHostProbe) {
         return m_trayHostProbe();
     }
-#ifdef _WIN32
-    return QSystemTrayIcon::isSystemTrayAvailable();
-#else
-    if (StatusNotifierHostRegistered()) {
-        return true;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (m_traySelectionAtom != 0 && x11 != nullptr && x11->connection() != nullptr) {
-        xcb_connection_t* connection = x11->connection();
-        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, m_traySelectionAtom), nullptr);
-        const bool owned = reply != nullptr && reply->owner != XCB_NONE;
-        std::free(reply);
-        if (owned) {
-            return true;
-        }
-    }
-    return false;
-#endif
+    return m_trayHosts->TrayHostPresent();
 }
 
 void QtNotifyIcon::Broadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

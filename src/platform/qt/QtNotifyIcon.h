@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -11,35 +10,34 @@
 #include <memory>
 
 #include "platform/INotifyIcon.h"
+#include "platform/qt/ITrayHostWatch.h"
 
-class QDBusServiceWatcher;
 class QMenu;
 class QScreen;
 
 namespace murivo {
 
 // The notification area through QSystemTrayIcon, which speaks both tray protocols of Linux
-// desktops: StatusNotifierItem over D-Bus and XEmbed. An add succeeds when a tray is there to take
-// the icon. An icon added before any tray host exists is kept and shown as soon as one starts.
+// desktops (StatusNotifierItem over D-Bus and XEmbed) and the taskbar's of Windows. An add succeeds
+// when a tray is there to take the icon. An icon added before any tray host exists is kept and
+// shown as soon as one starts.
 //
 // Qt picks the protocol once, when the first QSystemTrayIcon is made, and never again; so no
 // QSystemTrayIcon is made before a tray host of either kind is there, or an icon added before a
 // StatusNotifierWatcher started would wait on XEmbed for ever.
 //
-// Broadcasts: "tray re-created" when a StatusNotifierWatcher registers on the session bus, a
-// StatusNotifierHost registers with it, or an XEmbed tray manager announces itself on the root
-// window (MANAGER client message); "work area changed" when any screen's available geometry
-// changes. Nothing polls.
+// Broadcasts: "tray re-created" when a tray host appears (WatchTrayHosts in
+// platform/qt/ITrayHostWatch.h tells it); "work area changed" when any screen's available
+// geometry changes. Nothing polls.
 //
 // A StatusNotifierItem host asks the item for its menu and draws it itself, so an icon there is
 // given the host menu (exported over D-Bus), and a single click, the one activation such hosts
 // report, stands for the double-click. An XEmbed icon never gets that menu, or Qt would pop it
 // up by itself on top of the one its window opens on the right click.
 //
-// The Windows build uses this class too, without the tray host watchers: the taskbar's
-// notification area is always there, icons behave as XEmbed ones, and Qt puts its icons back
-// itself when the taskbar is re-created.
-class QtNotifyIcon final : public QObject, public INotifyIcon, private QAbstractNativeEventFilter {
+// On Windows the taskbar's notification area is always there, icons behave as XEmbed ones, and
+// Qt puts its icons back itself when the taskbar is re-created.
+class QtNotifyIcon final : public QObject, public INotifyIcon {
     Q_OBJECT
 public:
     explicit QtNotifyIcon(QObject* parent = nullptr);
@@ -98,7 +96,6 @@ private:
     };
 
     bool TrayHostPresent() const;
-    bool StatusNotifierHostRegistered() const;
     Protocol ProtocolOfNewIcons();
     void AttachHostMenu(std::uint32_t id, Icon& icon);
     void FillHostMenu(std::uint32_t id);
@@ -109,23 +106,13 @@ private:
     void Broadcast(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void PostBroadcast(std::uint32_t message, std::uintptr_t wParam, const char* why);
     void WatchScreen(QScreen* screen);
-    void WatchStatusNotifierWatcher();
-    void WatchXEmbedTrayManager();
-    void QueueTrayHostAppeared(const char* how);
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private Q_SLOTS:
-    void OnStatusNotifierHostRegistered();
-
-private:
     // Before the icons, so that the icons go first.
     std::map<std::uint32_t, ExportedMenu> m_hostMenus;
     std::map<std::uint32_t, Icon> m_icons;
     std::map<HiddenWindow, MessageTarget> m_hiddenWindows;
     HiddenWindow m_nextHiddenWindow = 1;
-    QDBusServiceWatcher* m_sniWatcher = nullptr;
-    std::uint32_t m_managerAtom = 0;
-    std::uint32_t m_traySelectionAtom = 0;
+    std::unique_ptr<ITrayHostWatch> m_trayHosts;
     std::function<bool()> m_trayHostProbe;
     std::function<Protocol()> m_protocolProbe;
 };
