@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/AutoStart.h"
@@ -29,8 +28,6 @@
 CSetWallPaperDlg* CSetWallPaperDlg::s_pOpenDlg = nullptr;
 
 namespace {
-constexpr int kFolderBytesRole = Qt::UserRole;
-
 const char* const kTitle =
     QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경 화면 자동 변경 (Ver 0.1)");
 const char* const kBrowseTitle = QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경화면 폴더 지정");
@@ -58,8 +55,8 @@ std::string IntervalLabelOf(const QString& shown) {
 }
 
 // Why the folder cannot be added, or an empty text when it can.
-QString FolderNameRefusal(const QByteArray& folder) {
-    switch (CheckFolderName(std::string(folder.constData(), static_cast<size_t>(folder.size())))) {
+QString FolderNameRefusal(FolderNameProblem problem) {
+    switch (problem) {
     case FolderNameProblem::None:
         return {};
     case FolderNameProblem::LineBreak:
@@ -132,10 +129,6 @@ bool SortsBefore(const QString& a, const QByteArray& aBytes, const QString& b,
     return aBytes < bBytes;
 }
 
-std::filesystem::path NativePath(const QByteArray& bytes) {
-    return FolderPath(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
 // A folder as the store keeps it: the file system's bytes on Linux; on Windows UTF-8 (Qt's 8-bit
 // file names are in the ANSI code page there, which cannot hold every name) with backslashes.
 QByteArray StoredFolderName(const QString& path) {
@@ -154,19 +147,19 @@ QString ShownFolderName(const QByteArray& folder) {
 #endif
 }
 
-// One folder reached by two names: equal canonical paths, or (on a file system that ignores
-// letter case, or through a bind mount) the same directory on disk.
-bool SameFolder(const QByteArray& a, const QByteArray& b) {
-    std::error_code ec;
-    std::filesystem::path ca = std::filesystem::weakly_canonical(NativePath(a), ec);
-    if (ec)
-        ca = NativePath(a).lexically_normal();
-    std::filesystem::path cb = std::filesystem::weakly_canonical(NativePath(b), ec);
-    if (ec)
-        cb = NativePath(b).lexically_normal();
-    if (ca == cb)
-        return true;
-    return std::filesystem::equivalent(ca, cb, ec) && !ec;
+QByteArray BytesOf(const std::string& folder) {
+    return QByteArray(folder.data(), static_cast<qsizetype>(folder.size()));
+}
+
+bool FolderSortsBefore(const std::string& a, const std::string& b) {
+    const QByteArray aBytes = BytesOf(a);
+    const QByteArray bBytes = BytesOf(b);
+    return SortsBefore(ShownFolderName(aBytes), aBytes, ShownFolderName(bBytes), bBytes);
+}
+
+murivo::SettingsEditor::AutoStartRecord SessionAutoStart() {
+    return {[] { return RegisterAutoStart(murivo::ExecutablePath()); },
+            [] { return UnregisterAutoStart(); }};
 }
 
 QUrl HomePageOf(const std::filesystem::path& iniFile) {
@@ -178,7 +171,8 @@ QUrl HomePageOf(const std::filesystem::path& iniFile) {
 }
 } // namespace
 
-CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent) : QDialog(parent) {
+CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent)
+    : QDialog(parent), m_editor(m_store, &FolderSortsBefore, SessionAutoStart()) {
     setWindowTitle(tr(kTitle));
     // A fixed frame with a close button only: no resizing, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -349,13 +343,10 @@ void CSetWallPaperDlg::setVisible(bool visible) {
 }
 
 void CSetWallPaperDlg::OnInitDialog() {
-    m_store.Load();
+    m_editor.Load();
     m_lstFolders->clear();
-    for (int i = 0; i < m_store.m_nFolderCount; ++i) {
-        std::string folder;
-        if (m_store.GetFolder(i, folder))
-            InsertFolderSorted(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
-    }
+    for (std::size_t row = 0; row < m_editor.Folders().size(); ++row)
+        InsertFolderRow(row);
     std::string label;
     m_store.GetIntervalLabel(label);
     // A type without an entry of its own (11, or none at all) shows an empty field, and OK then
@@ -371,26 +362,11 @@ void CSetWallPaperDlg::OnInitDialog() {
     m_chkSetupOnStart->setChecked(m_store.m_bSetupOnStart);
 }
 
-void CSetWallPaperDlg::InsertFolderSorted(const QByteArray& folder) {
-    const QString text = ShownFolderName(folder);
-    int row = 0;
-    for (; row < m_lstFolders->count(); ++row) {
-        const QListWidgetItem* item = m_lstFolders->item(row);
-        if (SortsBefore(text, folder, item->text(), item->data(kFolderBytesRole).toByteArray()))
-            break;
-    }
+void CSetWallPaperDlg::InsertFolderRow(std::size_t row) {
+    const QString text = ShownFolderName(BytesOf(m_editor.Folders().at(row)));
     auto* item = new QListWidgetItem(text);
-    item->setData(kFolderBytesRole, folder);
     item->setToolTip(text);
-    m_lstFolders->insertItem(row, item);
-}
-
-bool CSetWallPaperDlg::IsFolderListed(const QByteArray& folder) const {
-    for (int row = 0; row < m_lstFolders->count(); ++row) {
-        if (SameFolder(m_lstFolders->item(row)->data(kFolderBytesRole).toByteArray(), folder))
-            return true;
-    }
-    return false;
+    m_lstFolders->insertItem(static_cast<int>(row), item);
 }
 
 bool CSetWallPaperDlg::BrowseForFolder(QString& path, QWidget* owner) {
@@ -410,36 +386,38 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
     if (!BrowseForFolder(path, this) || path.isEmpty())
         return;
     const QByteArray folder = StoredFolderName(path);
-    if (const QString refusal = FolderNameRefusal(folder); !refusal.isEmpty()) {
-        murivo::ui::ShowMessage(this, refusal);
-        return;
-    }
-    if (IsFolderListed(folder)) {
+    const murivo::SettingsEditor::AddResult added =
+        m_editor.AddFolder(std::string(folder.constData(), static_cast<size_t>(folder.size())));
+    switch (added.outcome) {
+    case murivo::SettingsEditor::AddOutcome::NameRefused:
+        murivo::ui::ShowMessage(this, FolderNameRefusal(added.problem));
+        break;
+    case murivo::SettingsEditor::AddOutcome::AlreadyListed:
         murivo::ui::ShowMessage(this, tr(kAlreadyListed));
-        return;
+        break;
+    case murivo::SettingsEditor::AddOutcome::Added:
+        InsertFolderRow(added.row);
+        break;
     }
-    InsertFolderSorted(folder);
 }
 
 void CSetWallPaperDlg::OnBnClickedDeleteFolder() {
     const QList<QListWidgetItem*> selected = m_lstFolders->selectedItems();
     if (selected.isEmpty())
         return;
-    delete m_lstFolders->takeItem(m_lstFolders->row(selected.first()));
+    const int row = m_lstFolders->row(selected.first());
+    m_editor.RemoveFolder(static_cast<std::size_t>(row));
+    delete m_lstFolders->takeItem(row);
 }
 
 void CSetWallPaperDlg::OnBnClickedOk() {
-    m_store.m_folders.clear();
-    m_store.m_nFolderCount = m_lstFolders->count();
-    for (int row = 0; row < m_lstFolders->count(); ++row) {
-        const QByteArray bytes = m_lstFolders->item(row)->data(kFolderBytesRole).toByteArray();
-        m_store.m_folders.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
-    }
-    m_store.SetIntervalTypeByLabel(IntervalLabelOf(m_cmbInterval->currentText()));
-    m_store.m_bRandom = m_chkRandom->isChecked();
-    m_store.m_bSetupOnStart = m_chkSetupOnStart->isChecked();
-    RecordAutoStart();
-    if (!m_store.Save()) {
+    murivo::SettingsEditor::Choices choices;
+    choices.intervalLabel = IntervalLabelOf(m_cmbInterval->currentText());
+    choices.random = m_chkRandom->isChecked();
+    choices.setupOnStart = m_chkSetupOnStart->isChecked();
+    choices.startOnBooting = m_chkStartOnBooting->isChecked();
+    TellAutoStartOutcome(m_editor.Apply(choices));
+    if (!m_editor.Save()) {
         // The dialog stays open with the user's choices: OK again, or Cancel.
         const std::filesystem::path file = m_store.GetIniPath();
 #ifdef _WIN32
@@ -455,17 +433,18 @@ void CSetWallPaperDlg::OnBnClickedOk() {
     QDialog::accept();
 }
 
-// The stored switch says what really is: a record that could not be written counts as off, one
-// that could not be removed as on, and the user is told either way.
-void CSetWallPaperDlg::RecordAutoStart() {
-    if (m_chkStartOnBooting->isChecked()) {
-        m_store.m_bStartOnBooting = RegisterAutoStart(murivo::ExecutablePath());
-        if (!m_store.m_bStartOnBooting)
-            murivo::ui::ShowMessage(this, tr(kAutoStartNotSet));
-    } else {
-        m_store.m_bStartOnBooting = !UnregisterAutoStart();
-        if (m_store.m_bStartOnBooting)
-            murivo::ui::ShowMessage(this, tr(kAutoStartNotCleared));
+// A record that could not be written is stored as off, one that could not be removed as on; the
+// user is told either way.
+void CSetWallPaperDlg::TellAutoStartOutcome(murivo::SettingsEditor::AutoStartOutcome outcome) {
+    switch (outcome) {
+    case murivo::SettingsEditor::AutoStartOutcome::AsChosen:
+        break;
+    case murivo::SettingsEditor::AutoStartOutcome::NotSet:
+        murivo::ui::ShowMessage(this, tr(kAutoStartNotSet));
+        break;
+    case murivo::SettingsEditor::AutoStartOutcome::NotCleared:
+        murivo::ui::ShowMessage(this, tr(kAutoStartNotCleared));
+        break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "settings/DataStore.h"
+#include "settings/SettingsEditor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,10 +51,10 @@ public:
 private:
     void CreateControls();
     void LayOutControls();
-    // Puts a folder (file-system bytes) at its sorted place and selects nothing.
-    void InsertFolderSorted(const QByteArray& folder);
-    bool IsFolderListed(const QByteArray& folder) const;
-    void RecordAutoStart();
+    // Shows the editor's folder at `row` in the list there, selecting nothing.
+    void InsertFolderRow(std::size_t row);
+    // Tells the user when the autostart record is not what the box asked for.
+    void TellAutoStartOutcome(murivo::SettingsEditor::AutoStartOutcome outcome);
 
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
@@ -65,6 +66,8 @@ private:
     QLabel* m_lnkHome = nullptr;
     QUrl m_homePage;
     bool m_bInitialized = false;
+    // The folder list, the duplicate test and OK's steps, on m_store.
+    murivo::SettingsEditor m_editor;
 
     static CSetWallPaperDlg* s_pOpenDlg;
 };
