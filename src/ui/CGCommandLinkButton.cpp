@@ -1,5 +1,7 @@
 #include "ui/CGCommandLinkButton.h"
 
+#include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
@@ -9,7 +11,14 @@
 #ifndef _WIN32
 // Linux desktops have no command link control of their own; Windows answers from its version
 // (src/platform/windows).
-bool murivo::PlatformHasNativeCommandLink() { return false; }
+bool murivo::PlatformHasNativeCommandLink() {
+    return false;
+}
+std::unique_ptr<murivo::INativeCommandLink>
+murivo::CreateNativeCommandLink(const std::function<std::uintptr_t()>&,
+                                INativeCommandLink::Events) {
+    return nullptr;
+}
 #endif
 
 namespace {
@@ -18,6 +27,11 @@ CCGCommandLinkButton::NativeCommandLinkTest g_nativeCommandLinkTest =
     &murivo::PlatformHasNativeCommandLink;
 
 thread_local std::uint32_t t_lastError = 0;
+
+std::u16string Utf16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
@@ -101,7 +115,10 @@ void CCGCommandLinkButton::Init() {
 
 bool CCGCommandLinkButton::SetNote(const QString& note) {
     if (!m_bOwnerDrawn) {
+        // Qt keeps a copy too: it is what a control made anew gets.
         setDescription(note);
+        if (murivo::INativeCommandLink* control = EnsureNativeControl())
+            control->SetNote(Utf16(note));
         return true;
     }
     m_note = note;
@@ -110,10 +127,23 @@ bool CCGCommandLinkButton::SetNote(const QString& note) {
 }
 
 int CCGCommandLinkButton::GetNoteLength() const {
+    // The note messages go to the system's control, made on first need like the window of a
+    // control that answers them.
+    if (murivo::INativeCommandLink* control =
+            const_cast<CCGCommandLinkButton*>(this)->EnsureNativeControl())
+        return control->GetNoteLength();
     return static_cast<int>(m_bOwnerDrawn ? m_note.size() : description().size());
 }
 
 bool CCGCommandLinkButton::GetNote(char16_t* buffer, std::uint32_t* size) const {
+    if (murivo::INativeCommandLink* control =
+            const_cast<CCGCommandLinkButton*>(this)->EnsureNativeControl()) {
+        std::uint32_t error = 0;
+        const bool ok = control->GetNote(buffer, size, &error);
+        if (!ok)
+            t_lastError = error;
+        return ok;
+    }
     if (!size) {
         t_lastError = kErrorInvalidParameter;
         return false;
@@ -225,6 +255,14 @@ CommandLinkItem CCGCommandLinkButton::ItemState() const {
 }
 
 void CCGCommandLinkButton::paintEvent(QPaintEvent* event) {
+    if (m_nativeControl) {
+        // The control paints itself; a new title is what most repaint requests here bring.
+        if (m_nativeTitle != text()) {
+            m_nativeTitle = text();
+            m_nativeControl->SetTitle(Utf16(m_nativeTitle));
+        }
+        return;
+    }
     if (!m_bOwnerDrawn) {
         QCommandLinkButton::paintEvent(event);
         return;
@@ -278,4 +316,100 @@ void CCGCommandLinkButton::leaveEvent(QEvent* event) {
     if (m_bTracking)
         OnMouseLeave();
     QCommandLinkButton::leaveEvent(event);
+}
+
+std::uintptr_t CCGCommandLinkButton::NativeControl() {
+    murivo::INativeCommandLink* control = EnsureNativeControl();
+    return control ? control->Handle() : 0;
+}
+
+murivo::INativeCommandLink* CCGCommandLinkButton::EnsureNativeControl() {
+    if (m_bOwnerDrawn || m_bNoNativeControl || m_bMakingNativeControl)
+        return m_nativeControl.get();
+    if (m_nativeControl && m_nativeControl->Handle())
+        return m_nativeControl.get();
+    // Also when the widget's window was made anew and took the old control with it.
+    m_bMakingNativeControl = true;
+    m_nativeControl.reset();
+    murivo::INativeCommandLink::Events events;
+    events.clicked = [this] { click(); };
+    events.focused = [this] {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+    };
+    m_nativeControl = murivo::CreateNativeCommandLink(
+        [this] {
+            // The control is a child of this widget's own window.
+            setAttribute(Qt::WA_NativeWindow);
+            return static_cast<std::uintptr_t>(winId());
+        },
+        std::move(events));
+    m_bMakingNativeControl = false;
+    if (!m_nativeControl) {
+        m_bNoNativeControl = true;
+        return nullptr;
+    }
+    m_nativeTitle = text();
+    m_nativeControl->SetTitle(Utf16(m_nativeTitle));
+    m_nativeControl->SetNote(Utf16(description()));
+    SyncNativeControl();
+    if (hasFocus())
+        m_nativeControl->TakeFocus();
+    return m_nativeControl.get();
+}
+
+void CCGCommandLinkButton::SyncNativeControl() {
+    if (!m_nativeControl)
+        return;
+    m_nativeControl->Resize(width(), height());
+    m_nativeControl->SetFont(Utf16(font().family()), QFontInfo(font()).pixelSize());
+    m_nativeControl->SetEnabled(isEnabled());
+}
+
+bool CCGCommandLinkButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WinIdChange:
+        EnsureNativeControl();
+        break;
+    default:
+        break;
+    }
+    return QCommandLinkButton::event(event);
+}
+
+void CCGCommandLinkButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange)
+        SyncNativeControl();
+    QCommandLinkButton::changeEvent(event);
+}
+
+void CCGCommandLinkButton::resizeEvent(QResizeEvent* event) {
+    if (m_nativeControl)
+        m_nativeControl->Resize(width(), height());
+    QCommandLinkButton::resizeEvent(event);
+}
+
+void CCGCommandLinkButton::focusInEvent(QFocusEvent* event) {
+    QCommandLinkButton::focusInEvent(event);
+    // Keys then reach the control first: it draws its focus look and takes Space itself.
+    if (m_nativeControl)
+        m_nativeControl->TakeFocus();
+}
+
+void CCGCommandLinkButton::focusOutEvent(QFocusEvent* event) {
+    if (m_nativeControl)
+        m_nativeControl->ReleaseFocus(static_cast<std::uintptr_t>(window()->winId()));
+    QCommandLinkButton::focusOutEvent(event);
+}
+
+bool CCGCommandLinkButton::nativeEvent(const QByteArray& eventType, void* message,
+                                       qintptr* result) {
+    std::intptr_t answer = 0;
+    if (m_nativeControl && eventType == "windows_generic_MSG" &&
+        m_nativeControl->HostMessage(message, &answer)) {
+        *result = answer;
+        return true;
+    }
+    return QCommandLinkButton::nativeEvent(eventType, message, result);
 }

@@ -8,10 +8,11 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/CommandLinkSupport.h"
-
+#include "platform/INativeCommandLink.h"
 
 // Everything one paint of the owner-drawn look depends on. The rectangle is the item in the
 // painter's coordinates; right and bottom (rect.x() + rect.width(), ...) are exclusive.
@@ -38,9 +39,10 @@ struct CommandLinkLayout {
 };
 
 // A push button with the command link look: green arrow, bold title, note below. Where the
-// platform has its own command link control (Qt's QCommandLinkButton, themed by the platform),
-// that control draws it and keeps the note; elsewhere the class draws the whole look itself,
-// keeps the note and shows a grey outline while the pointer rests over it.
+// platform has its own command link control, that control draws it and keeps the note: the
+// system's control as a child window filling this widget where the platform has one
+// (INativeCommandLink), else Qt's QCommandLinkButton. Elsewhere the class draws the whole look
+// itself, keeps the note and shows a grey outline while the pointer rests over it.
 class CCGCommandLinkButton : public QCommandLinkButton {
     Q_OBJECT
 
@@ -75,6 +77,9 @@ public:
     static std::uint32_t LastError();
 
     bool IsOwnerDrawn() const { return m_bOwnerDrawn; }
+    // The window handle of the system's control that draws the button; 0 when this class or
+    // Qt draws it. Asking makes the control where it is due and not made yet.
+    std::uintptr_t NativeControl();
     bool IsHot() const { return m_bHot; }
     bool IsTracking() const { return m_bTracking; }
     // True until the user moves the focus with the keyboard in this window: the focus
@@ -97,9 +102,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void Init();
+    // The system's control in native mode, made on first need (a note, a showing) and again
+    // when the widget's own window is made anew; null where the platform has none.
+    murivo::INativeCommandLink* EnsureNativeControl();
+    // Hands title, font, state and size on to the system's control.
+    void SyncNativeControl();
     // Asks for one hover notice after the pointer rests for a millisecond; the leave notice
     // comes with the widget's leave event. Returns whether tracking is now in force.
     bool RequestTracking();
@@ -109,4 +125,9 @@ private:
     bool m_bOwnerDrawn = true;
     QString m_note;
     QTimer m_hoverTimer;
+    std::unique_ptr<murivo::INativeCommandLink> m_nativeControl;
+    // The platform answered once that it has no control of its own.
+    bool m_bNoNativeControl = false;
+    bool m_bMakingNativeControl = false;
+    QString m_nativeTitle;
 };

@@ -419,9 +419,13 @@ TEST(CommandLinkNote, BufferProtocolInBothModes) {
             } else {
                 EXPECT_EQ(CCGCommandLinkButton::LastError(),
                           CCGCommandLinkButton::kErrorInsufficientBuffer);
-                EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](char16_t ch) {
-                    return ch == u'#';
-                })) << "the buffer is untouched";
+                // The system's control, where there is one, answers for itself and fills what
+                // fits.
+                if (!button.NativeControl()) {
+                    EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](char16_t ch) {
+                        return ch == u'#';
+                    })) << "the buffer is untouched";
+                }
             }
         }
     }

@@ -129,6 +129,18 @@ class WineProgramTest(unittest.TestCase):
         shot = os.path.join(self.desk.tmp, "navigation.png")
         wait_for(lambda: self.desk.screenshot(shot) and captions_differ(shot, x, y, window),
                  what="two different captions")
+
+        # The buttons are the system's command links: a click on one steps the list.
+        def click(top):  # the button's template rectangle starts at (16, top), 126x34 units
+            self.desk.run(["xdotool", "mousemove", str(x + round(window.width * 79 / 167)),
+                           str(y + round(window.height * (top + 17) / 84)), "click", "1"])
+        def step(top, away_from):
+            click(top)
+            return wait_for(lambda: self.desk.wallpaper() in self.pictures and self.desk.wallpaper() != away_from
+                            and self.desk.wallpaper(), what="a new picture")
+        first = step(6, self.desk.wallpaper())  # 다음 배경
+        second = step(44, first)  # 이전 배경
+        self.assertEqual(step(6, second), first)
         self.exit_program(proc)
 
     def test_registration_switches(self):
