@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -268,6 +270,106 @@ TEST_F(X11RootWallpaperTest, CoversTheScreenAndCropsTheCentre) {
         const QImage root = RootImage();
         ASSERT_FALSE(root.isNull());
         EXPECT_EQ(StripesMismatch(root, c.split, kStripes, c.tolerance), "");
+    }
+}
+
+// Waves of a known period on screen (red across, green down, blue along the diagonal), drawn
+// into a picture of `size` so that covering the screen makes them `kWavePeriod` screen pixels
+// long. Each source pixel holds the waves' value at its centre.
+constexpr double kWavePeriod = 60;
+
+struct Waves {
+    double scale;   // screen pixels per source pixel
+    double offsetX; // of the centred crop, in source pixels
+    double offsetY;
+
+    explicit Waves(QSize size)
+        : scale(
+              std::max(double(kScreenWidth) / size.width(), double(kScreenHeight) / size.height())),
+          offsetX((size.width() - kScreenWidth / scale) / 2),
+          offsetY((size.height() - kScreenHeight / scale) / 2) {}
+
+    // The colour at a point of the source, in its pixels.
+    static int Wave(double screenPixels, double phase) {
+        return int(std::lround(128 + 90 * std::sin(2 * M_PI * screenPixels / kWavePeriod + phase)));
+    }
+    QRgb At(double x, double y) const {
+        return qRgb(Wave(x * scale, 0), Wave(y * scale, 1), Wave((x + y) * scale * 0.7, 2));
+    }
+    QImage Picture(QSize size) const {
+        // Each wave depends on x, y or x + y alone.
+        std::vector<int> red(size_t(size.width())), green(size_t(size.height()));
+        std::vector<int> blue(size_t(size.width() + size.height()));
+        for (size_t x = 0; x < red.size(); ++x) {
+            red[x] = Wave((double(x) + 0.5) * scale, 0);
+        }
+        for (size_t y = 0; y < green.size(); ++y) {
+            green[y] = Wave((double(y) + 0.5) * scale, 1);
+        }
+        for (size_t d = 0; d < blue.size(); ++d) {
+            blue[d] = Wave((double(d) + 1) * scale * 0.7, 2);
+        }
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                line[x] = qRgb(red[size_t(x)], green[size_t(y)], blue[size_t(x + y)]);
+            }
+        }
+        return image;
+    }
+    // What the screen's pixel (x, y) must show: the waves where its centre falls in the source.
+    QRgb Expected(int x, int y) const {
+        return At(offsetX + (x + 0.5) / scale, offsetY + (y + 0.5) / scale);
+    }
+};
+
+TEST_F(X11RootWallpaperTest, ShowsEveryScaleAsThePictureLooks) {
+    // Every way a picture reaches the screen: decoded at full size, a half, a quarter, scaled
+    // down a little or a lot, only copied, enlarged, cropped. A crop or scale half a pixel off
+    // moves the waves by several steps of colour; swapped channels, far more.
+    struct Case {
+        QSize size;
+        const char* format;
+        double meanError;
+        int worstError;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, "JPG", 1.5, 9}, {{2560, 1600}, "JPG", 1.5, 9}, {{1280, 800}, "JPG", 1.5, 9},
+        {{3200, 2000}, "JPG", 1.5, 9}, {{5200, 3000}, "JPG", 1.5, 9}, {{1000, 700}, "JPG", 1.5, 9},
+        {{1280, 1400}, "JPG", 1.5, 9}, {{2000, 1200}, "BMP", 0.5, 2}, {{900, 800}, "BMP", 0.5, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string label =
+            std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + " " + c.format;
+        SCOPED_TRACE(label);
+        const Waves waves(c.size);
+        ASSERT_TRUE(Set(Write(waves.Picture(c.size), label + "." + c.format, c.format)));
+        const QImage root = RootImage();
+        ASSERT_FALSE(root.isNull());
+        // Per channel: the mean and the largest difference.
+        std::array<double, 3> total{};
+        std::array<int, 3> worst{};
+        int counted = 0;
+        // The outermost pixels are left out: there the filter has only one side to go on.
+        for (int y = 2; y < kScreenHeight - 2; ++y) {
+            for (int x = 2; x < kScreenWidth - 2; ++x, ++counted) {
+                const QRgb got = root.pixel(x, y);
+                const QRgb want = waves.Expected(x, y);
+                const std::array<int, 3> errors = {std::abs(qRed(got) - qRed(want)),
+                                                   std::abs(qGreen(got) - qGreen(want)),
+                                                   std::abs(qBlue(got) - qBlue(want))};
+                for (size_t i = 0; i < 3; ++i) {
+                    total[i] += errors[i];
+                    worst[i] = std::max(worst[i], errors[i]);
+                }
+            }
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE("channel " + std::to_string(i));
+            EXPECT_LE(total[i] / counted, c.meanError);
+            EXPECT_LE(worst[i], c.worstError);
+        }
     }
 }
 

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MURIVO_SCALER_AVX2 1
+#endif
 
 namespace murivo {
 namespace {
@@ -84,6 +88,95 @@ void DownSse2(const uint8_t* const* rows, const int16_t* weights, int taps, size
         const __m128i second =
             _mm_packs_epi32(_mm_srai_epi32(s2, kWeightBits), _mm_srai_epi32(s3, kWeightBits));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+    }
+}
+#endif
+
+#if defined(MURIVO_SCALER_AVX2)
+// Where most processors have it, AVX2 does two output pixels (across) or 32 bytes (down) in
+// one pass of the same steps.
+const bool s_avx2 = __builtin_cpu_supports("avx2");
+
+// Across with two or four taps, two output pixels at a time: one in each 128-bit lane.
+template <int Taps>
+__attribute__((target("avx2"))) void AcrossAvx2(const uint8_t* in, const int* first,
+                                                const int16_t* weights, int outWidth,
+                                                uint8_t* out) {
+    static_assert(Taps == 2 || Taps == 4);
+    // Pixels p0 p1 (and p2 p3) of a lane to b0 b1 g0 g1 r0 r1 x0 x1 in 16 bits.
+    const __m256i pair01 = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+                                            0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i pair23 =
+        _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                         -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i half = _mm256_set1_epi32(1 << (kWeightBits - 1));
+    int x = 0;
+    for (; x + 2 <= outWidth; x += 2, weights += 2 * Taps) {
+        const uint8_t* a = in + size_t(first[x]) * kPixel;
+        const uint8_t* b = in + size_t(first[x + 1]) * kPixel;
+        __m256i pixels;
+        __m256i w;
+        if (Taps == 4) {
+            pixels = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+            // Both pixels' four weights: pairs 0 1 of the first, then 0 1 of the second.
+            w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)));
+        } else {
+            pixels = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
+            w = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights)));
+        }
+        const __m256i w01 =
+            _mm256_permutevar8x32_epi32(w, Taps == 4 ? _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2)
+                                                     : _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+        __m256i sum =
+            _mm256_add_epi32(half, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair01), w01));
+        if (Taps == 4) {
+            const __m256i w23 =
+                _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+            sum =
+                _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair23), w23));
+        }
+        sum = _mm256_srai_epi32(sum, kWeightBits);
+        sum = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
+        const __m128i two =
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x) * kPixel), two);
+    }
+    if (x < outWidth) {
+        AcrossSse2<Taps>(in, first + x, weights, Taps, 1, out + size_t(x) * kPixel);
+    }
+}
+
+// Down, 32 bytes at a time; `bytes` is a multiple of 32.
+__attribute__((target("avx2"))) void DownAvx2(const uint8_t* const* rows, const int16_t* weights,
+                                              int taps, size_t bytes, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(1 << (kWeightBits - 1));
+    for (size_t i = 0; i < bytes; i += 32) {
+        __m256i s0 = half, s1 = half, s2 = half, s3 = half;
+        for (int j = 0; j < taps; j += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j + 1] + i));
+            int32_t pair = 0;
+            std::memcpy(&pair, weights + j, sizeof pair);
+            const __m256i w = _mm256_set1_epi32(pair);
+            const __m256i low = _mm256_unpacklo_epi8(a, b);
+            const __m256i high = _mm256_unpackhi_epi8(a, b);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), w));
+        }
+        // Every step stays within its 128-bit lane, so the bytes come out in order.
+        const __m256i first = _mm256_packs_epi32(_mm256_srai_epi32(s0, kWeightBits),
+                                                 _mm256_srai_epi32(s1, kWeightBits));
+        const __m256i second = _mm256_packs_epi32(_mm256_srai_epi32(s2, kWeightBits),
+                                                  _mm256_srai_epi32(s3, kWeightBits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_packus_epi16(first, second));
     }
 }
 #endif
@@ -208,7 +301,7 @@ CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double lengt
 CoverScaler::CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int outWidth,
                          int outHeight)
     : m_sourceWidth(sourceWidth), m_outWidth(outWidth), m_outHeight(outHeight),
-      m_stride(RoundedUp(size_t(outWidth) * kPixel, 16)) {
+      m_stride(RoundedUp(size_t(outWidth) * kPixel, 32)) {
     // Averaging blocks while reading is cheap and exact; the filter then has little left to do.
     const double scale = std::min(crop.width / outWidth, crop.height / outHeight);
     m_block = scale >= 2 ? std::min(16, int(scale)) : 1;
@@ -265,6 +358,12 @@ void CoverScaler::ResampleAcross(const uint8_t* reduced, uint8_t* out) const {
         std::memcpy(out, reduced + size_t(m_firstColumn) * kPixel, size_t(m_outWidth) * kPixel);
         return;
     }
+#if defined(MURIVO_SCALER_AVX2)
+    if (s_avx2 && m_reducedWidth >= taps && (taps == 2 || taps == 4)) {
+        return taps == 2 ? AcrossAvx2<2>(reduced, first, weights, m_outWidth, out)
+                         : AcrossAvx2<4>(reduced, first, weights, m_outWidth, out);
+    }
+#endif
 #if defined(__SSE2__)
     if (m_reducedWidth >= taps) {
         switch (taps) {
@@ -288,6 +387,11 @@ void CoverScaler::ResampleDown(int first, int count, const int16_t* weights, uin
     for (int j = 0; j < taps; ++j) {
         rows[j] = m_ring.data() + size_t((first + j) % m_ringRows) * m_stride;
     }
+#if defined(MURIVO_SCALER_AVX2)
+    if (s_avx2 && taps == m_down.maxTaps) {
+        return DownAvx2(rows, weights, taps, m_stride, out);
+    }
+#endif
 #if defined(__SSE2__)
     if (taps == m_down.maxTaps) {
         return DownSse2(rows, weights, taps, m_stride, out);

@@ -168,7 +168,7 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     const xcb_gcontext_t gc = xcb_generate_id(c);
     const uint32_t black = screen.PixelValue(0, 0, 0);
     xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &black);
-    X11RootWallpaperUpload upload(c, screen, pixmap, gc);
+    X11RootWallpaperUpload upload(c, displayName, screen, pixmap, gc);
     if (!upload.Begin(why)) {
         return nullptr;
     }
@@ -220,6 +220,7 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     if (!Synchronise(c, "uploading the picture", why)) {
         return nullptr;
     }
+    upload.Received();
     return prepared;
 }
 

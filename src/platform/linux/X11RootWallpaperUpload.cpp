@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <utility>
 
 namespace murivo {
 namespace {
 
 // The most bytes of one put-image request: small buffers, few requests.
 constexpr std::uint64_t kUploadBytes = 1024 * 1024;
-
 bool CoversWholeRoot(const X11Screen& screen) {
     return screen.monitors.size() == 1 &&
            screen.monitors.front() == X11Area{0, 0, screen.width, screen.height};
@@ -18,16 +16,18 @@ bool CoversWholeRoot(const X11Screen& screen) {
 
 } // namespace
 
-X11RootWallpaperUpload::X11RootWallpaperUpload(xcb_connection_t* connection,
+X11RootWallpaperUpload::X11RootWallpaperUpload(xcb_connection_t* connection, std::string display,
                                                const X11Screen& screen, xcb_pixmap_t pixmap,
                                                xcb_gcontext_t gc)
-    : m_connection(connection), m_screen(screen), m_pixmap(pixmap), m_gc(gc) {}
+    : m_connection(connection), m_display(std::move(display)), m_screen(screen), m_pixmap(pixmap),
+      m_gc(gc) {}
 
 X11RootWallpaperUpload::~X11RootWallpaperUpload() {
-    if (m_shared) {
+    if (m_shared.address) {
+        // Kept (and attached by its keeper) before this connection lets go of it.
+        X11SharedSegment::Keep(std::move(m_shared), !m_sent || m_received);
         xcb_shm_detach(m_connection, m_segment);
         xcb_flush(m_connection);
-        shmdt(m_shared);
     }
 }
 
@@ -37,35 +37,27 @@ bool X11RootWallpaperUpload::BeginShared() {
         return false;
     }
     m_rootStride = m_screen.BytesPerRow(m_screen.width);
-    const size_t size = size_t(m_rootStride) * size_t(m_screen.height);
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) {
+    X11SharedSegment segment =
+        X11SharedSegment::Take(m_display, size_t(m_rootStride) * size_t(m_screen.height));
+    if (!segment.address) {
         return false;
     }
-    void* address = shmat(id, nullptr, 0);
-    bool attached = false;
-    if (address != reinterpret_cast<void*>(-1)) {
-        m_segment = xcb_generate_id(m_connection);
-        // Fails on a display on another machine, which cannot reach our memory.
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_shm_attach_checked(m_connection, m_segment, uint32_t(id), 1));
-        attached = error == nullptr;
-        std::free(error);
-    }
-    // Gone with the last detach: nothing is left behind, whatever happens to us.
-    shmctl(id, IPC_RMID, nullptr);
+    m_segment = xcb_generate_id(m_connection);
+    // Fails on a display on another machine, which cannot reach our memory.
+    xcb_generic_error_t* error = xcb_request_check(
+        m_connection, xcb_shm_attach_checked(m_connection, m_segment, uint32_t(segment.id), 1));
+    const bool attached = error == nullptr;
+    std::free(error);
     if (!attached) {
-        if (address != reinterpret_cast<void*>(-1)) {
-            shmdt(address);
-        }
+        X11SharedSegment::Keep(std::move(segment), false);
         return false;
     }
-    m_shared = static_cast<uint8_t*>(address);
+    m_shared = std::move(segment);
     if (!CoversWholeRoot(m_screen)) {
         const uint32_t black = m_screen.PixelValue(0, 0, 0);
         const int bytes = m_screen.bitsPerPixel / 8;
         for (int y = 0; y < m_screen.height; ++y) {
-            uint8_t* row = m_shared + size_t(y) * m_rootStride;
+            uint8_t* row = m_shared.address + size_t(y) * m_rootStride;
             for (int x = 0; x < m_screen.width; ++x) {
                 for (int b = 0; b < bytes; ++b) {
                     const int byte = m_screen.lsbFirst ? b : bytes - 1 - b;
@@ -100,8 +92,8 @@ bool X11RootWallpaperUpload::Begin(std::string& why) {
 
 uint8_t* X11RootWallpaperUpload::Row(size_t monitor, int row) {
     const X11Area& area = m_screen.monitors[monitor];
-    if (m_shared) {
-        return m_shared + size_t(area.y + row) * m_rootStride +
+    if (m_shared.address) {
+        return m_shared.address + size_t(area.y + row) * m_rootStride +
                size_t(area.x) * (m_screen.bitsPerPixel / 8);
     }
     Pending& pending = m_pending[monitor];
@@ -129,11 +121,12 @@ void X11RootWallpaperUpload::Send(size_t monitor) {
 }
 
 void X11RootWallpaperUpload::Finish() {
-    if (m_shared) {
+    if (m_shared.address) {
         xcb_shm_put_image(m_connection, m_pixmap, m_gc, uint16_t(m_screen.width),
                           uint16_t(m_screen.height), 0, 0, uint16_t(m_screen.width),
                           uint16_t(m_screen.height), 0, 0, m_screen.depth,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+        m_sent = true;
         return;
     }
     for (size_t i = 0; i < m_pending.size(); ++i) {
