@@ -5,7 +5,9 @@
 #include "settings/IntervalTable.h"
 #include "ui/ModalWindows.h"
 
-CMainFrame::CMainFrame(ITimerService* timer) {
+CMainFrame::CMainFrame(ITimerService* timer, murivo::INotifyIcon* notifyIcon) {
+    if (notifyIcon != nullptr)
+        m_trayIcon.UseNotifyIcon(*notifyIcon);
     if (timer == nullptr) {
         m_ownTimer = std::make_unique<QtTimerService>();
         timer = m_ownTimer.get();

@@ -19,8 +19,9 @@ class CMainFrame : public QObject {
 public:
     static constexpr std::uintptr_t ROTATION_TIMER_ID = 100;
 
-    // Null timer: Qt timers precise enough for a 24-hour period.
-    explicit CMainFrame(ITimerService* timer = nullptr);
+    // Null timer: Qt timers precise enough for a 24-hour period. Null notify icon: the desktop's
+    // own notification area (QtNotifyIcon); a given one must outlive the frame.
+    explicit CMainFrame(ITimerService* timer = nullptr, murivo::INotifyIcon* notifyIcon = nullptr);
     ~CMainFrame() override;
 
     int OnCreate();

@@ -80,6 +80,10 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     return ok;
 }
 
+void CSystemTray::UseNotifyIcon(murivo::INotifyIcon& notifyIcon) {
+    m_pNotifyIcon = &notifyIcon;
+}
+
 void CSystemTray::SetNotifyIconFactory(NotifyIconFactory factory) {
     m_notifyIconFactory = std::move(factory);
 }

@@ -29,6 +29,8 @@ public:
     // Adds the icon; returns whether the tray took it. Without a target the notifications go to
     // the hidden window, which ignores them.
     bool Create(murivo::MessageTarget target, murivo::IconHandle icon);
+    // Uses the given service, which must outlive this object; given before Create.
+    void UseNotifyIcon(murivo::INotifyIcon& notifyIcon);
     // Makes the desktop's own service when Create finds none; without one, no icon.
     void SetNotifyIconFactory(NotifyIconFactory factory);
     // The tip Create puts on the icon, in place of TRAY_TIP (the frame gives it in the user's

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/DesktopEntryExec.h"
 #include "platform/linux/CommandWallpaper.h"
 
@@ -57,7 +57,7 @@ protected:
         return path;
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
 };
 
 TEST_F(CommandWallpaperTest, ProgramGetsExactlyTheArgumentVector) {

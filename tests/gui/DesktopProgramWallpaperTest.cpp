@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/DesktopEntryExec.h"
 #include "platform/linux/HyprpaperWallpaper.h"
 #include "platform/linux/LxqtDesktopMode.h"
@@ -90,7 +90,7 @@ protected:
         return path;
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
     std::string m_oldPath;
 };
 

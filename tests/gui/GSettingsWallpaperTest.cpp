@@ -11,7 +11,7 @@
 
 #include "ForkedChild.h"
 #include "GnomeOnlySchemas.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/linux/GSettingsWallpaper.h"
 
 using murivo::GSettingsWallpaper;
@@ -79,7 +79,7 @@ protected:
         return result;
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
     std::string m_root;
 };
 

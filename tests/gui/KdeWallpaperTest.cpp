@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PrivateBus.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/linux/KdeWallpaper.h"
 #include "platform/linux/ProgramRun.h"
 
@@ -53,7 +53,7 @@ std::string CodeUnits(const QString& text) {
 TEST(KdeScriptTest, StringLiteralHoldsAnyTextExactly) {
     if (!HaveNode())
         GTEST_SKIP() << "node is not installed";
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const QString texts[] = {
         QStringLiteral("plain /path/a.jpg"),
@@ -83,7 +83,7 @@ TEST(KdeScriptTest, StringLiteralHoldsAnyTextExactly) {
 // What the script does to real desktops is checked on the real plasmashell (e2e
 // test_plasma_desktop.py); here only what needs no Plasma at all.
 TEST(KdeWallpaperTest, FailsWithoutPlasmaOrWithoutThePicture) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     PrivateBus bus;
     ASSERT_TRUE(bus.IsValid()) << "dbus-daemon did not start";

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../unit/FakeWallpaperSetter.h"
-#include "../unit/TestFolder.h"
 #include "FakeTimerService.h"
+#include "FakeWallpaperSetter.h"
+#include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "app/TrayMenu.h"
 #include "settings/IniLocation.h"

@@ -4,11 +4,11 @@
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "FakeNotifyIcon.h"
+#include "TestFolder.h"
 #include "app/ITimerService.h"
 #include "app/MainFrame.h"
 #include "settings/IniLocation.h"
@@ -35,31 +35,22 @@ public:
 class MainFrameTray : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("murivo-frame-tray-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir / "pictures");
-        std::ofstream(m_dir / "pictures" / "a.jpg") << "x";
-        std::ofstream ini(m_dir / "murivo.ini");
-        ini << "[WallPaper]\nFOLDER CNT=1\nFolder 00=" << (m_dir / "pictures").string()
-            << "\nIntervalType=2\nRandom=0\nStartOnBooting=0\nSetupOnStart=0\n";
-        ini.close();
+        m_dir.Write(fs::path("pictures") / "a.jpg");
+        m_dir.Write("murivo.ini",
+                    "[WallPaper]\nFOLDER CNT=1\nFolder 00=" + (m_dir / "pictures").string() +
+                        "\nIntervalType=2\nRandom=0\nStartOnBooting=0\nSetupOnStart=0\n");
         murivo::SetIniPathOverride(m_dir / "murivo.ini");
-        CSystemTray::SetDefaultNotifyIcon(&m_tray);
-        m_frame = std::make_unique<CMainFrame>(&m_timer);
+        m_frame = std::make_unique<CMainFrame>(&m_timer, &m_tray);
     }
     void TearDown() override {
         m_frame.reset();
-        CSystemTray::SetDefaultNotifyIcon(nullptr);
         murivo::SetIniPathOverride({});
-        fs::remove_all(m_dir);
     }
     murivo::MessageTarget FrameWindow() const {
         return m_tray.requests.empty() ? murivo::MessageTarget() : m_tray.requests[0].data.hWnd;
     }
 
-    fs::path m_dir;
+    TestFolder m_dir;
     FakeNotifyIcon m_tray;
     RecordingTimer m_timer;
     std::unique_ptr<CMainFrame> m_frame;

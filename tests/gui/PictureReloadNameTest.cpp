@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/linux/PictureReloadName.h"
 
 using murivo::PictureReloadName;
@@ -25,7 +25,7 @@ std::string Apply(PictureReloadName& name, const std::string& path) {
 }
 
 TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const std::string a = (dir.Path() / "a b.jpg").native();
     const std::string b = (dir.Path() / "b.jpg").native();
@@ -60,7 +60,7 @@ TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
 }
 
 TEST(PictureReloadNameTest, AFailedSetIsTriedAgainUnderTheSameName) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const std::string a = (dir.Path() / "a.jpg").native();
     std::ofstream(a) << "one";
@@ -76,7 +76,7 @@ TEST(PictureReloadNameTest, AFailedSetIsTriedAgainUnderTheSameName) {
 TEST(PictureReloadNameTest, OtherSpellingNamesTheSameFile) {
     EXPECT_EQ(PictureReloadName::OtherSpelling("/a/b.jpg"), "/a//b.jpg");
     EXPECT_EQ(PictureReloadName::OtherSpelling("/b.jpg"), "//b.jpg");
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const std::string path = (dir.Path() / "바다 #1.jpg").native();
     std::ofstream(path) << "x";

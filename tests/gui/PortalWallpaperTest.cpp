@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "PrivateBus.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "TestProcess.h"
 #include "platform/linux/PortalWallpaper.h"
 
@@ -64,7 +64,7 @@ protected:
         return path;
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
     PrivateBus m_bus;
     QDBusConnection m_client{QString()};
     std::unique_ptr<TestProcess> m_portal;

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "app/MainFrame.h"
-#include "platform/DesktopEntryExec.h"
 #include "platform/AutoStart.h"
+#include "platform/DesktopEntryExec.h"
 #include "settings/IniLocation.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"
@@ -114,7 +114,7 @@ QStringList ListTexts(const QListWidget* list) {
 // folder chooser, message boxes and URL handler answer from queues instead of the desktop.
 class SetWallPaperDlgTest : public ::testing::Test {
 protected:
-    murivo::test::ScratchDir scratch;
+    TestFolder scratch;
     fs::path root = scratch.Path();
     fs::path ini = root / "murivo.ini";
     fs::path autostart = root / "config" / "autostart" / "net.murivo.Murivo.desktop";

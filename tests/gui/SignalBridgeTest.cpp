@@ -12,13 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "app/SignalBridge.h"
 #include "settings/DataStore.h"
 #include "settings/IniProfileFile.h"
 
 namespace fs = std::filesystem;
-using murivo::test::ScratchDir;
 
 namespace {
 
@@ -72,7 +71,7 @@ TEST(SignalWatchdog, EndsAProgramWhoseLoopIsBlocked) {
 }
 
 TEST(SignalWatchdog, NeverCutsASaveShort) {
-    ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const fs::path ini = dir.Path() / "murivo.ini";
     // Large enough that a save takes a while, so that signals land in the middle of some.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "HeadlessSway.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "TestProcess.h"
 #include "platform/linux/SwayWallpaper.h"
 #include "platform/linux/SwaybgWallpaper.h"
@@ -103,7 +103,7 @@ protected:
         return WaitUntil([&] { return m_sway->CentrePixel() == colour; }, 10s);
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
     std::unique_ptr<HeadlessSway> m_sway;
 };
 

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "app/Translation.h"
 #include "app/TrayMenu.h"
 #include "platform/qt/QtTrayMenu.h"
@@ -52,7 +52,7 @@ TEST(Translation, TheFirstKoreanOrTranslatedLanguageDecides) {
 class InEnglish : public ::testing::Test {
 protected:
     QTranslator translator;
-    murivo::test::ScratchDir scratch;
+    TestFolder scratch;
     fs::path ini = scratch.Path() / "murivo.ini";
 
     void SetUp() override {

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <optional>
 
-#include "../unit/FakeWallpaperSetter.h"
-#include "../unit/TestFolder.h"
 #include "FakeNotifyIcon.h"
 #include "FakeTimerService.h"
+#include "FakeWallpaperSetter.h"
+#include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "app/TrayMenu.h"
 #include "app/UpdateSearch.h"
@@ -57,7 +57,6 @@ class TrayCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         murivo::SetIniPathOverride(dir / "murivo.ini");
-        CSystemTray::SetDefaultNotifyIcon(&tray);
         murivo::ui::SetUrlOpenerHook([this](const QUrl& url) {
             opened.push_back(url.toEncoded().toStdString());
             return true;
@@ -68,7 +67,6 @@ protected:
             frame->OnDestroy();
         frame.reset();
         murivo::ui::SetUrlOpenerHook({});
-        CSystemTray::SetDefaultNotifyIcon(nullptr);
         murivo::SetIniPathOverride({});
     }
 
@@ -81,7 +79,7 @@ protected:
                                     (dir / (folder ? "pics" : "gone")).string() +
                                     "\nIntervalType=" + std::to_string(interval) +
                                     "\nRandom=0\nStartOnBooting=0\nSetupOnStart=0\n" + platform);
-        frame = std::make_unique<CMainFrame>(&timer);
+        frame = std::make_unique<CMainFrame>(&timer, &tray);
         frame->OnCreate();
     }
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <vector>
 
-#include "../unit/FakeWallpaperSetter.h"
-#include "ScratchDir.h"
+#include "FakeWallpaperSetter.h"
+#include "TestFolder.h"
 #include "rotation/WallPaper.h"
 #include "ui/WallNaviDlg.h"
 
@@ -109,7 +109,7 @@ TEST(WallNaviDlg, CreatedHiddenWithTheTemplateTextsAndArrangement) {
 }
 
 TEST(WallNaviDlg, ButtonsStepTheListOnlyWhenItIsSet) {
-    murivo::test::ScratchDir folder;
+    TestFolder folder;
     ASSERT_TRUE(folder.IsValid());
     for (const char* name : {"X.jpg", "Y.jpg", "Z.jpg"})
         std::ofstream(folder.Path() / name) << "picture";

@@ -14,7 +14,7 @@
 #include "ForkedChild.h"
 #include "GnomeOnlySchemas.h"
 #include "PrivateBus.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "platform/linux/SessionProbe.h"
 #include "platform/linux/WallpaperSelector.h"
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(WallpaperSelectorTest, DetectedDesktopWithoutItsSchemaFallsBackToX11) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const std::string gnomeOnly = murivo::test::GnomeOnlyDataDir(dir.Path().native());
     const std::string system = "/usr/share";
@@ -91,7 +91,7 @@ private:
 };
 
 TEST(WallpaperSelectorTest, DesktopsFallBackAlongTheTableWhenTheirServiceIsMissing) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     // Programs the probe can find: one folder per set of installed tools.
     const auto tools = [&](const std::string& name, std::initializer_list<const char*> programs) {
@@ -190,7 +190,7 @@ TEST(WallpaperSelectorTest, DesktopsFallBackAlongTheTableWhenTheirServiceIsMissi
 }
 
 TEST(WallpaperSelectorTest, LiveProbeSeesOwnedAndStartableBusNamesAndPrograms) {
-    murivo::test::ScratchDir dir;
+    TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
     const fs::path services = dir.Path() / "services";
     fs::create_directories(services);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "PrivateBus.h"
-#include "ScratchDir.h"
+#include "TestFolder.h"
 #include "TestProcess.h"
 #include "platform/linux/XfceWallpaper.h"
 
@@ -146,7 +146,7 @@ protected:
         return path;
     }
 
-    murivo::test::ScratchDir m_dir;
+    TestFolder m_dir;
     PrivateBus m_bus;
     QDBusConnection m_client{QString()};
     std::unique_ptr<TestProcess> m_daemon;

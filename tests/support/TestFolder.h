@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,14 +8,31 @@
 #include <string>
 #include <system_error>
 
-// A fresh temporary folder per test, removed afterwards.
+// A fresh private temporary folder per test, removed afterwards with everything in it: file names
+// that are not UTF-8 (which QTemporaryDir cannot remove) and a folder whose rights the test took
+// away included. Made as mkdtemp makes it, so no other test or user shares it.
 class TestFolder {
 public:
     TestFolder() {
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+        // No mkdtemp there: a random name, taken only when create_directory makes it anew.
         std::random_device seed;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("murivo-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(m_path);
+        std::error_code error;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate = temp / ("murivo-" + std::to_string(seed()));
+            if (std::filesystem::create_directory(candidate, error))
+                m_path = candidate;
+        }
+#else
+        std::string pattern = temp / "murivo-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+#endif
+        // A test without its folder would write beside the test program.
+        if (m_path.empty())
+            throw std::filesystem::filesystem_error("no temporary folder", temp,
+                                                    std::make_error_code(std::errc::io_error));
     }
     ~TestFolder() {
         std::error_code ec;
@@ -24,7 +42,12 @@ public:
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    bool IsValid() const {
+        return !m_path.empty();
+    }
+    const std::filesystem::path& Path() const {
+        return m_path;
+    }
     std::filesystem::path operator/(const std::filesystem::path& relative) const {
         return m_path / relative;
     }
