@@ -1,11 +1,9 @@
 #include "app/MainFrame.h"
 
-#include <QCoreApplication>
-#include <QString>
-
 #include "app/TrayMenu.h"
 #include "platform/INotifyIcon.h"
 #include "platform/qt/QtNotifyIcon.h"
+#include "text/TranslatedText.h"
 #include "ui/TrayIconImage.h"
 
 // The notification-area icon's part of the frame.
@@ -13,13 +11,8 @@
 void CMainFrame::PutTrayIconInPlace() {
     m_hTrayIcon = LoadTrayIconImage();
     m_trayIcon.SetNotifyIconFactory(&murivo::CreateQtNotifyIcon);
-    // The program's own tip, in the user's language (CSystemTray::TRAY_TIP, marked here for
-    // lupdate).
-    static_cast<void>(QT_TRANSLATE_NOOP("CSystemTray", "윈도우 바탕화면 배경 변경"));
-    m_trayIcon.SetTipText(
-        QCoreApplication::translate(
-            "CSystemTray", QString::fromStdU16String(CSystemTray::TRAY_TIP).toUtf8().constData())
-            .toStdU16String());
+    // The program's own tip (CSystemTray::TRAY_TIP), in the user's language.
+    m_trayIcon.SetTipText(murivo::Translated(murivo::TextId::kTrayTip).toStdU16String());
     // Hosts that draw the icon's menu themselves read the same rows, at the moment they show it.
     m_trayIcon.SetHostMenu({[this] { return BuildTrayMenu(m_nTimerId == 0); },
                             [this](std::uint32_t id) { OnTrayCommand(id); }});

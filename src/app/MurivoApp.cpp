@@ -4,12 +4,12 @@
 #include <QFile>
 #include <iostream>
 
-#include "MurivoStrings.h"
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
 #include "app/ObservedWallpaperSetter.h"
 #include "app/Translation.h"
 #include "app/TrayAbsenceNotice.h"
+#include "text/TextTable.h"
 #ifndef _WIN32
 #include "app/DBusService.h"
 #endif
@@ -65,7 +65,7 @@ bool CMurivoApp::InitInstance() {
     ReleaseTerminationSignals();
     std::string reason = murivo::WhyNoDisplay();
     if (!reason.empty()) {
-        std::cerr << murivo::strings::kStartupFailure << "\n"
+        std::cerr << murivo::SourceText(murivo::TextId::kStartupFailure) << "\n"
                   << "murivo: " << reason << "\n";
         m_nExitCode = 1;
         return false;

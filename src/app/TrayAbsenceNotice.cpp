@@ -1,8 +1,9 @@
 #include "app/TrayAbsenceNotice.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+
+#include "text/TranslatedText.h"
 
 #ifndef _WIN32
 #include <QDBusConnection>
@@ -17,15 +18,11 @@ TrayAbsenceNotice::TrayAbsenceNotice(std::function<bool()> iconShown, QObject* p
 }
 
 QString TrayAbsenceNotice::Summary() {
-    return QCoreApplication::translate("TrayAbsenceNotice",
-                                       "Murivo 아이콘을 보여 줄 알림 영역이 없습니다");
+    return murivo::Translated(murivo::TextId::kNoTraySummary);
 }
 
 QString TrayAbsenceNotice::Body() {
-    return QCoreApplication::translate(
-        "TrayAbsenceNotice",
-        "Murivo는 실행 중입니다. 프로그램 메뉴에서 Murivo를 다시 실행하면 설정 화면이 "
-        "열립니다. 명령: murivo --next, --previous, --pause, --settings, --navigate, --quit");
+    return murivo::Translated(murivo::TextId::kNoTrayBody);
 }
 
 void TrayAbsenceNotice::WriteToStandardError() {

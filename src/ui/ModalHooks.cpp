@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "MurivoStrings.h"
+#include "text/TranslatedText.h"
 
 namespace murivo::ui {
 namespace {
@@ -47,7 +47,7 @@ QMessageBox::StandardButton ShowMessage(QWidget* owner, const QString& text,
                                         QMessageBox::Icon icon) {
     if (MessageBox())
         return MessageBox()(owner, text, buttons);
-    QMessageBox box(icon, QString::fromUtf8(murivo::strings::kAppTitle), text, buttons, owner);
+    QMessageBox box(icon, QString::fromUtf8(SourceText(TextId::kAppTitle)), text, buttons, owner);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -22,22 +22,15 @@
 #include "settings/IniLocation.h"
 #include "settings/IntervalTable.h"
 #include "settings/PlatformSettings.h"
+#include "text/TranslatedText.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"
 
 CSetWallPaperDlg* CSetWallPaperDlg::s_pOpenDlg = nullptr;
 
 namespace {
-const char* const kTitle =
-    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경 화면 자동 변경 (Ver 0.1)");
-const char* const kBrowseTitle = QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 배경화면 폴더 지정");
-const char* const kAlreadyListed = QT_TRANSLATE_NOOP("CSetWallPaperDlg", "이미 추가된 폴더입니다.");
-const char* const kAutoStartNotSet =
-    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 시작시 자동 실행을 설정하지 못했습니다.");
-const char* const kAutoStartNotCleared =
-    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "윈도우 시작시 자동 실행을 해제하지 못했습니다.");
-const char* const kNotSaved =
-    QT_TRANSLATE_NOOP("CSetWallPaperDlg", "설정을 저장하지 못했습니다.\n파일: %1\n이유: %2");
+using murivo::TextId;
+using murivo::Translated;
 
 // The interval labels are stored in Korean; the list shows them in the user's language.
 QString IntervalText(const char* label) {
@@ -60,15 +53,11 @@ QString FolderNameRefusal(FolderNameProblem problem) {
     case FolderNameProblem::None:
         return {};
     case FolderNameProblem::LineBreak:
-        return QCoreApplication::translate(
-            "CSetWallPaperDlg", "폴더 이름에 줄바꿈 문자가 있어 설정 파일에 저장할 수 없습니다.");
+        return Translated(TextId::kFolderNameLineBreak);
     case FolderNameProblem::EdgeBlank:
-        return QCoreApplication::translate(
-            "CSetWallPaperDlg",
-            "폴더 이름의 처음이나 끝에 공백이 있어 설정 파일에 저장할 수 없습니다.");
+        return Translated(TextId::kFolderNameEdgeBlank);
     case FolderNameProblem::Nul:
-        return QCoreApplication::translate(
-            "CSetWallPaperDlg", "폴더 이름에 NUL 문자가 있어 설정 파일에 저장할 수 없습니다.");
+        return Translated(TextId::kFolderNameNul);
     }
     return {};
 }
@@ -78,25 +67,22 @@ QString SaveFailureReason(const ProfileError& error) {
     switch (error.kind) {
     case ProfileError::Kind::None:
     case ProfileError::Kind::WriteFailed:
-        reason = QCoreApplication::translate("CSetWallPaperDlg", "파일을 쓰지 못했습니다");
+        reason = Translated(TextId::kSaveWriteFailed);
         break;
     case ProfileError::Kind::NotAFile:
-        reason = QCoreApplication::translate("CSetWallPaperDlg", "일반 파일이 아닙니다");
+        reason = Translated(TextId::kSaveNotAFile);
         break;
     case ProfileError::Kind::Unreadable:
-        reason = QCoreApplication::translate("CSetWallPaperDlg",
-                                             "파일을 읽을 수 없어 덮어쓰지 않았습니다");
+        reason = Translated(TextId::kSaveUnreadable);
         break;
     case ProfileError::Kind::TooLarge:
-        reason =
-            QCoreApplication::translate("CSetWallPaperDlg", "파일이 너무 커서 덮어쓰지 않았습니다");
+        reason = Translated(TextId::kSaveTooLarge);
         break;
     case ProfileError::Kind::ReadOnly:
-        reason = QCoreApplication::translate("CSetWallPaperDlg", "파일에 쓸 권한이 없습니다");
+        reason = Translated(TextId::kSaveReadOnly);
         break;
     case ProfileError::Kind::BadValue:
-        reason =
-            QCoreApplication::translate("CSetWallPaperDlg", "파일에 저장할 수 없는 값이 있습니다");
+        reason = Translated(TextId::kSaveBadValue);
         break;
     }
     if (error.systemError != 0)
@@ -173,7 +159,7 @@ QUrl HomePageOf(const std::filesystem::path& iniFile) {
 
 CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent)
     : QDialog(parent), m_editor(m_store, &FolderSortsBefore, SessionAutoStart()) {
-    setWindowTitle(tr(kTitle));
+    setWindowTitle(Translated(TextId::kSettingsTitle));
     // A fixed frame with a close button only: no resizing, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -202,28 +188,23 @@ int CSetWallPaperDlg::DoModal() {
 
 void CSetWallPaperDlg::CreateControls() {
     // Template order, which is also the tab order.
-    m_btnOk = new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "확인"), this);
+    m_btnOk = new QPushButton(Translated(TextId::kSettingsOk), this);
     m_btnOk->setObjectName(QStringLiteral("IDOK"));
     m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "취소"), this);
+    m_btnCancel = new QPushButton(Translated(TextId::kSettingsCancel), this);
     m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_lblFolders = new QLabel(
-        QCoreApplication::translate("CSetWallPaperDlg", "작업 대상 배경화면 폴더(하위 폴더 포함)"),
-        this);
+    m_lblFolders = new QLabel(Translated(TextId::kSettingsFolders), this);
     m_lstFolders = new QListWidget(this);
     m_lstFolders->setObjectName(QStringLiteral("IDC_LIST_FOLDERS"));
     m_lstFolders->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lstFolders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lstFolders->setTextElideMode(Qt::ElideMiddle);
     m_lstFolders->setUniformItemSizes(true);
-    m_btnAddFolder =
-        new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "폴더 추가"), this);
+    m_btnAddFolder = new QPushButton(Translated(TextId::kSettingsAddFolder), this);
     m_btnAddFolder->setObjectName(QStringLiteral("IDC_BTN_ADD_FOLDER"));
-    m_btnDeleteFolder =
-        new QPushButton(QCoreApplication::translate("CSetWallPaperDlg", "폴더 삭제"), this);
+    m_btnDeleteFolder = new QPushButton(Translated(TextId::kSettingsDeleteFolder), this);
     m_btnDeleteFolder->setObjectName(QStringLiteral("IDC_BTN_DELETE_FOLDER"));
-    m_chkStartOnBooting = new QCheckBox(
-        QCoreApplication::translate("CSetWallPaperDlg", "윈도우 시작시 자동 실행"), this);
+    m_chkStartOnBooting = new QCheckBox(Translated(TextId::kSettingsStartOnBooting), this);
     m_chkStartOnBooting->setObjectName(QStringLiteral("IDC_CHK_START_ON_BOOTING"));
     m_cmbInterval = new QComboBox(this);
     m_cmbInterval->setObjectName(QStringLiteral("IDC_CMB_INTERVAL"));
@@ -235,9 +216,8 @@ void CSetWallPaperDlg::CreateControls() {
         if (row.listed)
             m_cmbInterval->addItem(IntervalText(row.label));
     }
-    m_lblInterval = new QLabel(QCoreApplication::translate("CSetWallPaperDlg", "변경주기"), this);
-    m_grpOptions =
-        new QGroupBox(QCoreApplication::translate("CSetWallPaperDlg", "실행 옵션"), this);
+    m_lblInterval = new QLabel(Translated(TextId::kSettingsInterval), this);
+    m_grpOptions = new QGroupBox(Translated(TextId::kSettingsOptions), this);
     m_lnkHome = new QLabel(this);
     m_lnkHome->setObjectName(QStringLiteral("IDC_LINK_HOME"));
     const QString address = m_homePage.toString();
@@ -247,10 +227,9 @@ void CSetWallPaperDlg::CreateControls() {
     m_lnkHome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_lnkHome->setOpenExternalLinks(false);
     m_lnkHome->setFocusPolicy(Qt::StrongFocus);
-    m_chkRandom = new QCheckBox(QCoreApplication::translate("CSetWallPaperDlg", "순서 섞기"), this);
+    m_chkRandom = new QCheckBox(Translated(TextId::kSettingsRandom), this);
     m_chkRandom->setObjectName(QStringLiteral("IDC_CHK_RANDOM"));
-    m_chkSetupOnStart = new QCheckBox(
-        QCoreApplication::translate("CSetWallPaperDlg", "시작시 설정 화면 실행"), this);
+    m_chkSetupOnStart = new QCheckBox(Translated(TextId::kSettingsSetupOnStart), this);
     m_chkSetupOnStart->setObjectName(QStringLiteral("IDC_CHK_SETUP_ON_START"));
 
     // The frame is drawn under the controls it surrounds and takes no clicks from them.
@@ -370,7 +349,8 @@ void CSetWallPaperDlg::InsertFolderRow(std::size_t row) {
 }
 
 bool CSetWallPaperDlg::BrowseForFolder(QString& path, QWidget* owner) {
-    const std::optional<QString> chosen = murivo::ui::ChooseFolder(owner, tr(kBrowseTitle));
+    const std::optional<QString> chosen =
+        murivo::ui::ChooseFolder(owner, Translated(TextId::kBrowseTitle));
     if (!chosen) {
         path.clear();
         return false;
@@ -393,7 +373,7 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
         murivo::ui::ShowMessage(this, FolderNameRefusal(added.problem));
         break;
     case murivo::SettingsEditor::AddOutcome::AlreadyListed:
-        murivo::ui::ShowMessage(this, tr(kAlreadyListed));
+        murivo::ui::ShowMessage(this, Translated(TextId::kFolderAlreadyListed));
         break;
     case murivo::SettingsEditor::AddOutcome::Added:
         InsertFolderRow(added.row);
@@ -426,7 +406,8 @@ void CSetWallPaperDlg::OnBnClickedOk() {
         const QString shown = QFile::decodeName(QByteArray::fromStdString(file.native()));
 #endif
         murivo::ui::ShowMessage(this,
-                                tr(kNotSaved).arg(shown, SaveFailureReason(m_store.m_saveError)),
+                                Translated(TextId::kSettingsNotSaved)
+                                    .arg(shown, SaveFailureReason(m_store.m_saveError)),
                                 QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
@@ -440,10 +421,10 @@ void CSetWallPaperDlg::TellAutoStartOutcome(murivo::SettingsEditor::AutoStartOut
     case murivo::SettingsEditor::AutoStartOutcome::AsChosen:
         break;
     case murivo::SettingsEditor::AutoStartOutcome::NotSet:
-        murivo::ui::ShowMessage(this, tr(kAutoStartNotSet));
+        murivo::ui::ShowMessage(this, Translated(TextId::kAutoStartNotSet));
         break;
     case murivo::SettingsEditor::AutoStartOutcome::NotCleared:
-        murivo::ui::ShowMessage(this, tr(kAutoStartNotCleared));
+        murivo::ui::ShowMessage(this, Translated(TextId::kAutoStartNotCleared));
         break;
     }
 }

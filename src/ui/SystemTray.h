@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/INotifyIcon.h"
+#include "text/TextTable.h"
 
 // The program's one icon in the notification area. Create puts it there, the two broadcasts of
 // the notify-icon service (tray re-created, work area changed) put it back, and the destructor
@@ -13,7 +14,8 @@
 class CSystemTray {
 public:
     static constexpr std::uint32_t TRAY_ICON_ID = 132;
-    static constexpr const char16_t* TRAY_TIP = u"윈도우 바탕화면 배경 변경";
+    // The tip in Korean; the icon shows it in the user's language.
+    static inline const std::u16string TRAY_TIP = murivo::Utf16Text(murivo::TextId::kTrayTip);
 
     using NotifyIconFactory = std::function<std::unique_ptr<murivo::INotifyIcon>()>;
 

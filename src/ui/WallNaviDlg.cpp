@@ -1,12 +1,12 @@
 #include "ui/WallNaviDlg.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
 
 #include "rotation/WallPaper.h"
+#include "text/TranslatedText.h"
 #include "ui/DialogUnits.h"
 
 namespace {
@@ -42,7 +42,7 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     setModal(false);
     // Closing this window must never end a tray program.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QCoreApplication::translate("CWallNaviDlg", "윈도우 배경 탐색"));
+    setWindowTitle(murivo::Translated(murivo::TextId::kNaviTitle));
     const QFont font = DialogUnits::TemplateFont();
     setFont(font);
     const DialogUnits units(font);
@@ -61,16 +61,16 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
         button.setText(caption);
         button.setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     };
-    place(m_btnNext, "IDC_BTN_NEXT", IDC_BTN_NEXT,
-          QCoreApplication::translate("CWallNaviDlg", "다음 배경"), kNextRect);
+    place(m_btnNext, "IDC_BTN_NEXT", IDC_BTN_NEXT, murivo::Translated(murivo::TextId::kNaviNext),
+          kNextRect);
     place(m_btnPrev, "IDC_BTN_PREV", IDC_BTN_PREV,
-          QCoreApplication::translate("CWallNaviDlg", "이전 배경"), kPrevRect);
+          murivo::Translated(murivo::TextId::kNaviPrevious), kPrevRect);
     setTabOrder(&m_btnNext, &m_btnPrev);
 }
 
 bool CWallNaviDlg::OnInitDialog() {
-    m_btnNext.SetNote(QCoreApplication::translate("CWallNaviDlg", "다음 윈도우 배경으로 변경"));
-    m_btnPrev.SetNote(QCoreApplication::translate("CWallNaviDlg", "이전 윈도우 배경으로 변경"));
+    m_btnNext.SetNote(murivo::Translated(murivo::TextId::kNaviNextNote));
+    m_btnPrev.SetNote(murivo::Translated(murivo::TextId::kNaviPreviousNote));
     // The first button takes the focus when the window is shown.
     m_btnNext.setFocus(Qt::OtherFocusReason);
     return true;

@@ -5,6 +5,7 @@
 #include "platform/DesktopEntryExec.h"
 #include "platform/DesktopEntryFile.h"
 #include "settings/IniLocation.h"
+#include "text/TextTable.h"
 
 namespace murivo {
 
@@ -20,7 +21,7 @@ bool RegisterApplication(const std::filesystem::path& executable) {
                                           {
                                               {"Type", "Application"},
                                               {"Name", "Murivo"},
-                                              {"Comment", "윈도우 바탕화면 배경 변경"},
+                                              {"Comment", SourceText(TextId::kTrayTip)},
                                               {"Exec", exec::QuoteArgument(executable.string())},
                                               {"Icon", id},
                                               {"Terminal", "false"},

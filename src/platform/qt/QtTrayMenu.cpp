@@ -1,9 +1,10 @@
 #include "platform/qt/QtTrayMenu.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QString>
+
+#include "text/TranslatedText.h"
 
 namespace murivo {
 
@@ -16,8 +17,7 @@ bool Shown(const TrayMenuItem& row) {
 // The menu's texts carry no mnemonics: an ampersand is shown as it is. The rows hold the
 // program's own texts, shown in the user's language.
 QString Label(const TrayMenuItem& row) {
-    return QCoreApplication::translate("TrayMenu", row.text.c_str())
-        .replace(QLatin1Char('&'), QLatin1String("&&"));
+    return TranslatedSource(row.text.c_str()).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 bool SameShape(const QList<QAction*>& actions, const std::vector<const TrayMenuItem*>& rows) {
