@@ -34,14 +34,37 @@ bool X11RootWallpaper::SetResultHandler(ResultHandler handler) {
     return true;
 }
 
-std::optional<std::filesystem::path> X11RootWallpaper::PreparedPicture() const {
+std::optional<std::filesystem::path> X11RootWallpaper::PreparedPicture() {
+    CollectAhead();
     if (!m_prepared) {
         return std::nullopt;
     }
     return m_prepared->Path();
 }
 
+void X11RootWallpaper::CollectAhead() {
+    std::optional<Ready> ready;
+    {
+        std::lock_guard lock(m_readyMutex);
+        ready.swap(m_readyAhead);
+    }
+    if (ready) {
+        Deliver(ready->ticket, std::move(ready->prepared), ready->why);
+    }
+}
+
+std::optional<X11RootWallpaper::Ready> X11RootWallpaper::Want(std::uint64_t ticket) {
+    std::lock_guard lock(m_readyMutex);
+    m_wantedTicket = ticket;
+    std::optional<Ready> ready;
+    if (m_readyAhead && m_readyAhead->ticket == ticket) {
+        ready.swap(m_readyAhead);
+    }
+    return ready;
+}
+
 bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
+    CollectAhead();
     if (m_wanted) {
         Report(m_wanted->path, SetResult::Superseded);
         m_wanted.reset();
@@ -77,6 +100,10 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         m_wanted = std::move(m_ahead);
         m_ahead.reset();
         m_worker->PromoteAhead();
+        // Finished since CollectAhead above, or to be delivered as soon as it is.
+        if (std::optional<Ready> ready = Want(m_wanted->ticket)) {
+            Deliver(ready->ticket, std::move(ready->prepared), ready->why);
+        }
         return true;
     }
     if (m_ahead) {
@@ -89,6 +116,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
 }
 
 void X11RootWallpaper::Prefetch(const std::filesystem::path& picture) {
+    CollectAhead();
     if (m_ahead && m_ahead->path == picture) {
         return;
     }
@@ -102,6 +130,9 @@ void X11RootWallpaper::Prefetch(const std::filesystem::path& picture) {
 
 std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& picture) {
     const std::uint64_t ticket = ++m_lastTicket;
+    if (show) {
+        Want(ticket);
+    }
     QObject* context = m_context.get();
     m_worker->Submit(
         show ? X11RootWallpaperWorker::Kind::Show : X11RootWallpaperWorker::Kind::Ahead,
@@ -113,6 +144,13 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
                 X11RootWallpaperPicture::Prepare(display, picture, cancelled, why));
             if (cancelled) {
                 return;
+            }
+            {
+                std::lock_guard lock(m_readyMutex);
+                if (ticket != m_wantedTicket) {
+                    m_readyAhead = Ready{ticket, std::move(*prepared), why};
+                    return;
+                }
             }
             QMetaObject::invokeMethod(
                 context,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -41,7 +42,7 @@ public:
     // Reports later: once for each Apply that returned true, from the event loop.
     bool SetResultHandler(ResultHandler handler) override;
     // The picture that is ready for the next Apply, if one is.
-    std::optional<std::filesystem::path> PreparedPicture() const;
+    std::optional<std::filesystem::path> PreparedPicture();
 
 private:
     // A picture being prepared on the worker, told apart by its ticket.
@@ -49,7 +50,18 @@ private:
         std::filesystem::path path;
         std::uint64_t ticket = 0;
     };
+    // What the worker made of a picture prepared ahead, left for the event loop to take when it
+    // next needs it: a picture ahead wakes nothing.
+    struct Ready {
+        std::uint64_t ticket = 0;
+        std::unique_ptr<X11RootWallpaperPicture> prepared;
+        std::string why;
+    };
     std::uint64_t Submit(bool show, const std::filesystem::path& picture);
+    // Makes the picture to show the one of `ticket`, and takes its result if it is ready.
+    std::optional<Ready> Want(std::uint64_t ticket);
+    // Takes in the result prepared ahead, if the worker left one.
+    void CollectAhead();
     void Deliver(std::uint64_t ticket, std::unique_ptr<X11RootWallpaperPicture> prepared,
                  const std::string& why);
     // Shows the wanted picture, prepared, now and reports it; when the screen changed since it
@@ -64,7 +76,10 @@ private:
     std::optional<Preparation> m_wanted;                 // to be shown as soon as it is ready
     std::optional<Preparation> m_ahead;                  // being prepared ahead
     std::unique_ptr<X11RootWallpaperPicture> m_prepared; // ready, for the next Apply
-    std::unique_ptr<X11RootWallpaperWorker> m_worker;    // last: stops before the rest goes
+    std::mutex m_readyMutex; // guards the two below, shared with the worker
+    std::uint64_t m_wantedTicket = 0;
+    std::optional<Ready> m_readyAhead;
+    std::unique_ptr<X11RootWallpaperWorker> m_worker; // last: stops before the rest goes
 };
 
 } // namespace murivo

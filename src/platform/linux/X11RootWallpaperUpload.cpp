@@ -43,11 +43,18 @@ bool X11RootWallpaperUpload::BeginShared() {
         return false;
     }
     m_segment = xcb_generate_id(m_connection);
-    // Fails on a display on another machine, which cannot reach our memory.
-    xcb_generic_error_t* error = xcb_request_check(
-        m_connection, xcb_shm_attach_checked(m_connection, m_segment, uint32_t(segment.id), 1));
-    const bool attached = error == nullptr;
-    std::free(error);
+    bool attached = true;
+    if (segment.keeper) {
+        // The server has it attached already: this cannot fail for want of reach, and anything
+        // else shows in the caller's final check.
+        xcb_shm_attach(m_connection, m_segment, uint32_t(segment.id), 1);
+    } else {
+        // Fails on a display on another machine, which cannot reach our memory.
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_shm_attach_checked(m_connection, m_segment, uint32_t(segment.id), 1));
+        attached = error == nullptr;
+        std::free(error);
+    }
     if (!attached) {
         X11SharedSegment::Keep(std::move(segment), false);
         return false;
