@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/SwitchSyntax.h"
+
 #include <algorithm>
 
 namespace {
@@ -41,12 +43,8 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
-#ifdef _WIN32
-        // The platform's own spelling of a switch (/Register, /Embedding); elsewhere a leading
-        // slash starts a path.
-        if (dashes == 0 && argument.rfind('/', 0) == 0)
+        if (dashes == 0 && murivo::SlashStartsSwitch() && argument.rfind('/', 0) == 0)
             dashes = 1;
-#endif
         if (dashes == 0 || argument.size() == dashes) {
             info.m_strError = "unexpected argument: " + argument;
             return info;

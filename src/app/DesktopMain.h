@@ -5,7 +5,7 @@
 // The desktop program's entry. On Linux it lives in a module of its own that the executable
 // loads only when it needs it, so that --list, the registration switches and the commands for a
 // running Murivo start without the GUI libraries.
-#if defined(_WIN32) || !defined(MURIVO_DESKTOP_MODULE)
+#ifndef MURIVO_DESKTOP_MODULE
 #define MURIVO_DESKTOP_EXPORT
 #else
 #define MURIVO_DESKTOP_EXPORT __attribute__((visibility("default")))

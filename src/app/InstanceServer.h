@@ -1,15 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "app/InstanceChannel.h"
-
-class QSocketNotifier;
+#include "platform/InstanceChannel.h"
+#include "platform/qt/InstanceListener.h"
 
 // Takes the requests of later starts on the socket the start-up listens on: each connection
 // brings one word ("next", "settings", ...), which is answered and then handed on as the tray
@@ -26,24 +23,9 @@ public:
     static unsigned CommandIdFor(const std::string& word);
 
 private:
-    struct Client;
-    void Accept();
-    void Read(int fd);
-    void Drop(int fd);
     // The answer to one request line; the command follows from the event loop.
     std::string Take(const std::string& word);
 
-    static constexpr int kSilentClientMs = 5000;
-
-    murivo::InstanceHandle m_listenFd = -1;
-    std::uint64_t m_nextSerial = 0;
-    murivo::InstanceAddress m_address;
     std::function<void(unsigned)> m_onCommand;
-    QSocketNotifier* m_listenNotifier = nullptr;
-    std::map<int, std::unique_ptr<Client>> m_clients;
-#ifdef _WIN32
-    void OnPipeEvent();
-    std::unique_ptr<murivo::PipeListener> m_pipe;
-    QObject* m_pipeNotifier = nullptr;
-#endif
+    std::unique_ptr<murivo::InstanceListener> m_listener;
 };

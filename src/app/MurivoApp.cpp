@@ -13,11 +13,11 @@
 #ifndef _WIN32
 #include "app/DBusService.h"
 #endif
-#include "app/SignalBridge.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"
 #include "platform/WallpaperSetterFactory.h"
+#include "platform/qt/SignalBridge.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/FolderFeed.h"
 #include "rotation/WallPaper.h"
@@ -9,18 +10,23 @@
 
 namespace {
 
+// A path of the list, as UTF-8: the bytes as they are where paths are narrow, converted from
+// UTF-16 where they are wide (Windows).
+[[maybe_unused]] void AppendUtf8(std::string& out, std::string_view path) {
+    out.append(path);
+}
+
+[[maybe_unused]] void AppendUtf8(std::string& out, std::wstring_view path) {
+    const std::u8string entry = std::filesystem::path(path).u8string();
+    out.append(reinterpret_cast<const char*>(entry.data()), entry.size());
+}
+
 // Collects lines and writes them in large blocks.
 class LineWriter {
 public:
     explicit LineWriter(std::FILE* out) : m_out(out) {}
     void Line(CWallPaper::NativeView path) {
-#ifdef _WIN32
-        // The list is UTF-16 there; the output is UTF-8 as on every other platform.
-        const std::u8string entry = std::filesystem::path(path).u8string();
-        m_buffer.append(reinterpret_cast<const char*>(entry.data()), entry.size());
-#else
-        m_buffer.append(path);
-#endif
+        AppendUtf8(m_buffer, path);
         m_buffer += '\n';
         if (m_buffer.size() > (1 << 16))
             Flush();

@@ -9,10 +9,6 @@
 #include "platform/AppRegistration.h"
 #include "settings/IniLocation.h"
 
-#ifndef _WIN32
-#include <csignal>
-#endif
-
 namespace {
 
 // Exit status of a command that found no Murivo to take it.
@@ -40,29 +36,7 @@ int SendVerb(CCommandLineInfo::Verb verb) {
     return 1;
 }
 
-#ifndef _WIN32
-void ChangeTerminationSignals(int how) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigprocmask(how, &signals, nullptr);
-}
-#endif
-
 } // namespace
-
-void HoldTerminationSignals() {
-#ifndef _WIN32
-    ChangeTerminationSignals(SIG_BLOCK);
-#endif
-}
-
-void ReleaseTerminationSignals() {
-#ifndef _WIN32
-    ChangeTerminationSignals(SIG_UNBLOCK);
-#endif
-}
 
 int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
+#include "platform/TerminationSignals.h"
 
 // What the desktop program gets from the start: the process's arguments, the command line as
 // understood, and the socket on which it takes the other starts' requests (-1: none).
@@ -19,9 +20,3 @@ using DesktopRunner = int (*)(const DesktopStart& start);
 // already running for the same settings file; the rest runs the desktop program. Returns the exit
 // status.
 int RunStartUp(int argc, char** argv, DesktopRunner runDesktop);
-
-// SIGTERM and SIGINT wait from the moment the start claims its socket until the desktop program
-// has its handlers in place (it then calls ReleaseTerminationSignals): a signal in between ends
-// the program through its tear-down, not half-way through its start.
-void HoldTerminationSignals();
-void ReleaseTerminationSignals();

@@ -26,11 +26,4 @@ private:
     bool m_bStarted = false;
 };
 
-#ifndef _WIN32
-inline PlatformSession::~PlatformSession() = default;
-inline bool PlatformSession::Start(Notice) {
-    return true;
-}
-#endif
-
 } // namespace murivo

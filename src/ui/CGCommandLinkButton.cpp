@@ -8,19 +8,6 @@
 
 #include <vector>
 
-#ifndef _WIN32
-// Linux desktops have no command link control of their own; Windows answers from its version
-// (src/platform/windows).
-bool murivo::PlatformHasNativeCommandLink() {
-    return false;
-}
-std::unique_ptr<murivo::INativeCommandLink>
-murivo::CreateNativeCommandLink(const std::function<std::uintptr_t()>&,
-                                INativeCommandLink::Events) {
-    return nullptr;
-}
-#endif
-
 namespace {
 
 CCGCommandLinkButton::NativeCommandLinkTest g_nativeCommandLinkTest =

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "TestFolder.h"
-#include "app/SignalBridge.h"
+#include "platform/qt/SignalBridge.h"
 #include "settings/DataStore.h"
 #include "settings/IniProfileFile.h"
 

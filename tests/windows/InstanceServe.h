@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/InstanceChannel.h"
+#include "platform/windows/PipeListener.h"
 
 namespace murivo::test {
 
@@ -34,7 +34,8 @@ class PipeServer {
 public:
     PipeServer(InstanceAddress address, InstanceHandle pipe)
         : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        m_thread = std::thread([this, address, pipe] { ServePipe(address, pipe, m_stop, m_taken); });
+        m_thread =
+            std::thread([this, address, pipe] { ServePipe(address, pipe, m_stop, m_taken); });
     }
     ~PipeServer() {
         SetEvent(m_stop);

@@ -1,17 +1,4 @@
-#include "app/SignalBridge.h"
-
-#ifdef _WIN32
-
-// Windows sends a GUI program no termination signals: the exit command, or anything else that
-// quits Qt's event loop, ends it. The bridge stays, so the callers need no switch.
-void SignalBridge::InstallHandlers() {}
-SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {}
-SignalBridge::~SignalBridge() = default;
-void SignalBridge::OnSignal(int) {}
-void SignalBridge::OnWatchdog(int) {}
-void SignalBridge::Drain() {}
-
-#else
+#include "platform/qt/SignalBridge.h"
 
 #include <QSocketNotifier>
 #include <atomic>
@@ -112,5 +99,3 @@ void SignalBridge::Drain() {
     }
     Q_EMIT terminationRequested();
 }
-
-#endif

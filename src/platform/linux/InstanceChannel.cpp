@@ -1,10 +1,8 @@
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#ifndef _WIN32
 
 #include <cerrno>
 #include <cstring>
@@ -267,5 +265,3 @@ void ReleaseInstance(const InstanceAddress& address, InstanceHandle listenFd) {
 }
 
 } // namespace murivo
-
-#endif

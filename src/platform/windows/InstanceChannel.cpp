@@ -1,9 +1,7 @@
 // The meeting point on Windows: a named pipe of this session and user, and a named mutex under
 // which a start either reaches the pipe's owner or creates the pipe. The system closes a killed
 // program's pipe and abandons its mutex, so nothing of it blocks the next start.
-#ifdef _WIN32
-
-#include "app/InstanceChannel.h"
+#include "platform/windows/PipeListener.h"
 
 #include <cstdio>
 #include <windows.h>
@@ -456,5 +454,3 @@ void PipeListener::DropSilentCallers(unsigned long long olderThanMs) {
 }
 
 } // namespace murivo
-
-#endif

@@ -1,0 +1,9 @@
+#include "platform/SwitchSyntax.h"
+
+namespace murivo {
+
+bool SlashStartsSwitch() {
+    return false;
+}
+
+} // namespace murivo

@@ -1,0 +1,23 @@
+#include "platform/TerminationSignals.h"
+
+#include <csignal>
+
+namespace {
+
+void ChangeTerminationSignals(int how) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigprocmask(how, &signals, nullptr);
+}
+
+} // namespace
+
+void HoldTerminationSignals() {
+    ChangeTerminationSignals(SIG_BLOCK);
+}
+
+void ReleaseTerminationSignals() {
+    ChangeTerminationSignals(SIG_UNBLOCK);
+}

@@ -1,0 +1,7 @@
+#include "platform/TerminationSignals.h"
+
+// Windows sends a GUI program no SIGTERM or SIGINT: the exit command, or anything else that quits
+// Qt's event loop, ends it.
+void HoldTerminationSignals() {}
+
+void ReleaseTerminationSignals() {}
