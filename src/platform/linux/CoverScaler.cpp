@@ -97,56 +97,76 @@ void DownSse2(const uint8_t* const* rows, const int16_t* weights, int taps, size
 // one pass of the same steps.
 const bool s_avx2 = __builtin_cpu_supports("avx2");
 
-// Across with two or four taps, two output pixels at a time: one in each 128-bit lane.
+// The weight pairs of two neighbouring output pixels, as AcrossAvx2 takes them: for each pair
+// of taps, eight 32-bit words, the first pixel's pair four times, then the second's.
+std::vector<int32_t> AvxWeightPairs(const int16_t* weights, int taps, int outWidth) {
+    const int pairs = taps / 2;
+    std::vector<int32_t> laidOut(size_t((outWidth + 1) / 2) * size_t(pairs) * 8, 0);
+    for (int x = 0; x < outWidth; ++x) {
+        for (int k = 0; k < pairs; ++k) {
+            int32_t pair = 0;
+            std::memcpy(&pair, weights + size_t(x) * size_t(taps) + size_t(2 * k), sizeof pair);
+            int32_t* lane = laidOut.data() + (size_t(x / 2) * size_t(pairs) + size_t(k)) * 8 +
+                            size_t(x % 2) * 4;
+            std::fill(lane, lane + 4, pair);
+        }
+    }
+    return laidOut;
+}
+
+// The sums of two output pixels, one in each 128-bit lane.
 template <int Taps>
-__attribute__((target("avx2"))) void AcrossAvx2(const uint8_t* in, const int* first,
-                                                const int16_t* weights, int outWidth,
-                                                uint8_t* out) {
-    static_assert(Taps == 2 || Taps == 4);
+__attribute__((target("avx2"))) __m256i SumTwoAvx2(const uint8_t* a, const uint8_t* b,
+                                                   const int32_t* pairs) {
     // Pixels p0 p1 (and p2 p3) of a lane to b0 b1 g0 g1 r0 r1 x0 x1 in 16 bits.
-    const __m256i pair01 = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+    const __m256i taps01 = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
                                             0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
-    const __m256i pair23 =
+    const __m256i taps23 =
         _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
                          -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-    const __m256i half = _mm256_set1_epi32(1 << (kWeightBits - 1));
+    const __m256i pixels =
+        Taps == 4
+            ? _mm256_inserti128_si256(
+                  _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1)
+            : _mm256_inserti128_si256(
+                  _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
+    __m256i sum = _mm256_add_epi32(
+        _mm256_set1_epi32(1 << (kWeightBits - 1)),
+        _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, taps01),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs))));
+    if (Taps == 4) {
+        sum = _mm256_add_epi32(
+            sum,
+            _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, taps23),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 8))));
+    }
+    return _mm256_srai_epi32(sum, kWeightBits);
+}
+
+// Across with two or four taps, four output pixels at a time.
+template <int Taps>
+__attribute__((target("avx2"))) void AcrossAvx2(const uint8_t* in, const int* first,
+                                                const int16_t* weights, const int32_t* pairs,
+                                                int outWidth, uint8_t* out) {
+    static_assert(Taps == 2 || Taps == 4);
+    constexpr int kStep = Taps / 2 * 8; // words of `pairs` per two outputs
+    const auto at = [&](int x) { return in + size_t(first[x]) * kPixel; };
+    // The four pixels' words come out as x, x+2, x, x+2 | x+1, x+3, ...: put them in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
     int x = 0;
-    for (; x + 2 <= outWidth; x += 2, weights += 2 * Taps) {
-        const uint8_t* a = in + size_t(first[x]) * kPixel;
-        const uint8_t* b = in + size_t(first[x + 1]) * kPixel;
-        __m256i pixels;
-        __m256i w;
-        if (Taps == 4) {
-            pixels = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
-            // Both pixels' four weights: pairs 0 1 of the first, then 0 1 of the second.
-            w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights)));
-        } else {
-            pixels = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), 1);
-            w = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights)));
-        }
-        const __m256i w01 =
-            _mm256_permutevar8x32_epi32(w, Taps == 4 ? _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2)
-                                                     : _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-        __m256i sum =
-            _mm256_add_epi32(half, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair01), w01));
-        if (Taps == 4) {
-            const __m256i w23 =
-                _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
-            sum =
-                _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair23), w23));
-        }
-        sum = _mm256_srai_epi32(sum, kWeightBits);
-        sum = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
-        const __m128i two =
-            _mm_unpacklo_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x) * kPixel), two);
+    for (; x + 4 <= outWidth; x += 4, pairs += 2 * kStep) {
+        const __m256i first2 = SumTwoAvx2<Taps>(at(x), at(x + 1), pairs);
+        const __m256i second2 = SumTwoAvx2<Taps>(at(x + 2), at(x + 3), pairs + kStep);
+        __m256i packed = _mm256_packs_epi32(first2, second2);
+        packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(packed, packed), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * kPixel),
+                         _mm256_castsi256_si128(packed));
     }
     if (x < outWidth) {
-        AcrossSse2<Taps>(in, first + x, weights, Taps, 1, out + size_t(x) * kPixel);
+        AcrossSse2<Taps>(in, first + x, weights + size_t(x) * Taps, Taps, outWidth - x,
+                         out + size_t(x) * kPixel);
     }
 }
 
@@ -309,6 +329,12 @@ CoverScaler::CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int o
     m_reducedHeight = std::max(1, sourceHeight / m_block);
     m_across = MakeTaps(m_reducedWidth, crop.x / m_block, crop.width / m_block, outWidth);
     m_down = MakeTaps(m_reducedHeight, crop.y / m_block, crop.height / m_block, outHeight);
+#if defined(MURIVO_SCALER_AVX2)
+    if (s_avx2 && !m_across.identity && m_reducedWidth >= m_across.maxTaps &&
+        (m_across.maxTaps == 2 || m_across.maxTaps == 4)) {
+        m_acrossPairs = AvxWeightPairs(m_across.weights.data(), m_across.maxTaps, outWidth);
+    }
+#endif
     m_firstColumn = m_across.first.front();
     m_endColumn = m_across.first.back() + m_across.count.back();
     m_lastSourceRow =
@@ -359,9 +385,10 @@ void CoverScaler::ResampleAcross(const uint8_t* reduced, uint8_t* out) const {
         return;
     }
 #if defined(MURIVO_SCALER_AVX2)
-    if (s_avx2 && m_reducedWidth >= taps && (taps == 2 || taps == 4)) {
-        return taps == 2 ? AcrossAvx2<2>(reduced, first, weights, m_outWidth, out)
-                         : AcrossAvx2<4>(reduced, first, weights, m_outWidth, out);
+    if (!m_acrossPairs.empty()) {
+        const int32_t* pairs = m_acrossPairs.data();
+        return taps == 2 ? AcrossAvx2<2>(reduced, first, weights, pairs, m_outWidth, out)
+                         : AcrossAvx2<4>(reduced, first, weights, pairs, m_outWidth, out);
     }
 #endif
 #if defined(__SSE2__)

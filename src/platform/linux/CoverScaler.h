@@ -67,6 +67,7 @@ private:
     int m_outHeight;
     std::size_t m_stride; // of an output row, rounded up for whole vector loads
     Taps m_across;
+    std::vector<std::int32_t> m_acrossPairs; // m_across's weights laid out for AVX2, if used
     Taps m_down;
     int m_firstColumn = 0; // of the reduced row, the first and past-last ones the taps use
     int m_endColumn = 0;
