@@ -5,6 +5,7 @@
 #include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperUpload.h"
 
+#include <xcb/bigreq.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 
@@ -124,14 +125,15 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         why = "cannot connect to the X display";
         return nullptr;
     }
-    // Asked for together: each would otherwise cost a round trip of its own.
+    // Asked for together: each would otherwise cost a round trip of its own. BIG-REQUESTS only
+    // matters for uploads without shared memory, which ask for the request length themselves.
     xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_extension_data(c, &xcb_shm_id);
+    xcb_prefetch_extension_data(c, &xcb_big_requests_id);
     X11Screen& screen = prepared->m_screen;
     if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
         return nullptr;
     }
-    xcb_prefetch_maximum_request_length(c);
     const auto rootAtomCookie = xcb_intern_atom(c, 0, sizeof kRootPixmap - 1, kRootPixmap);
     const auto setRootAtomCookie = xcb_intern_atom(c, 0, sizeof kSetRootPixmap - 1, kSetRootPixmap);
     xcb_flush(c);
