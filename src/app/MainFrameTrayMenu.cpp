@@ -70,6 +70,7 @@ void CMainFrame::RunSettingsAndRestart() {
 void CMainFrame::OpenUpdateSearch() {
     // Read now: the home page is a setting that may have changed since start-up. OpenUrl lets
     // nothing but http and https through.
-    const PlatformSettings platform = PlatformSettings::Load(murivo::ResolveIniPath());
+    const murivo::PlatformSettings platform =
+        murivo::PlatformSettings::Load(murivo::ResolveIniPath());
     murivo::ui::OpenUrl(UpdateSearchAddress(platform.homePage));
 }

@@ -62,7 +62,7 @@ bool CMurivoApp::InitInstance() {
         return RunWithoutWindow();
 
     SignalBridge::InstallHandlers();
-    ReleaseTerminationSignals();
+    murivo::ReleaseTerminationSignals();
     std::string reason = murivo::WhyNoDisplay();
     if (!reason.empty()) {
         std::cerr << murivo::SourceText(murivo::TextId::kStartupFailure) << "\n"
@@ -99,7 +99,7 @@ bool CMurivoApp::InitInstance() {
     };
 #endif
     m_setter = std::make_unique<ObservedWallpaperSetter>(
-        murivo::CreateWallpaperSetter(PlatformSettings::Load(murivo::ResolveIniPath())),
+        murivo::CreateWallpaperSetter(murivo::PlatformSettings::Load(murivo::ResolveIniPath())),
         std::move(announce));
     CWallPaper::SetWallpaperSetter(m_setter.get());
 
@@ -150,7 +150,7 @@ bool CMurivoApp::RunWithoutWindow() {
     // Started by the component system: no frame, no icon, no rotation; a signal ends it.
     m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
     m_signals = new SignalBridge(m_app.get());
-    ReleaseTerminationSignals();
+    murivo::ReleaseTerminationSignals();
     QObject::connect(m_signals, &SignalBridge::terminationRequested, m_app.get(),
                      &QCoreApplication::quit);
     return true;

@@ -59,7 +59,7 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
 
     DesktopStart start{&argc, argv, &info, -1, nullptr};
     if (info.m_bRunEmbedded || info.m_bRunAutomated) {
-        HoldTerminationSignals();
+        murivo::HoldTerminationSignals();
         return runDesktop(start);
     }
     if (info.m_nShellCommand == CCommandLineInfo::ShellCommand::AppUnregister) {
@@ -84,11 +84,11 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
     // One program per settings file: a second start opens the first one's settings dialog.
     murivo::InstanceAddress address;
     std::string error;
-    HoldTerminationSignals();
+    murivo::HoldTerminationSignals();
     if (murivo::InstanceAddressFor(murivo::ResolveIniPath(), address, error)) {
         murivo::InstanceClaim claim = murivo::ClaimInstance(address);
         if (claim.kind == murivo::InstanceClaim::Kind::Connected) {
-            ReleaseTerminationSignals();
+            murivo::ReleaseTerminationSignals();
             const char* request = VerbName(CCommandLineInfo::Verb::Settings);
             if (murivo::SendOnConnection(claim.fd, request, error) == murivo::SendResult::Delivered)
                 return 0;

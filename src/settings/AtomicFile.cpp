@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+namespace murivo {
+
 namespace {
 
 std::atomic<int> g_writesInProgress{0};
@@ -134,3 +136,5 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& b
         *error = failure;
     return failure == 0;
 }
+
+} // namespace murivo

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace murivo {
+
 // Replaces `file` with `bytes` so that a crash or a kill leaves either the old or the new content,
 // never a truncated file: a temporary file in the same folder, flushed to disk, renamed over the
 // file, then the folder flushed so that the new name survives a power loss. An existing file keeps
@@ -13,3 +15,5 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& b
 
 // True while some thread is inside WriteFileAtomically. Safe to call from a signal handler.
 bool AtomicWriteInProgress();
+
+} // namespace murivo

@@ -127,10 +127,10 @@ std::filesystem::path CDataStore::GetIniPath() {
 void CDataStore::Load() {
     m_nFolderCount = 0;
     m_folders.clear();
-    auto profile = OpenProfileFile(GetIniPath());
-    if (const ProfileError error = profile->LastError())
+    auto profile = murivo::OpenProfileFile(GetIniPath());
+    if (const murivo::ProfileError error = profile->LastError())
         std::cerr << "murivo: settings file " << GetIniPath().string() << " "
-                  << DescribeProfileError(error) << "; using the defaults\n";
+                  << murivo::DescribeProfileError(error) << "; using the defaults\n";
     int count = profile->GetInt(kSection, "FOLDER CNT", 0);
     if (count == 0) {
         // Without folders the options keep their values unless the file names them: a save
@@ -168,17 +168,17 @@ void CDataStore::Load() {
 bool CDataStore::Save() {
     m_saveError = {};
     if (m_nFolderCount != static_cast<int>(m_folders.size())) {
-        m_saveError = {ProfileError::Kind::BadValue, 0};
+        m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
         return false;
     }
     // A folder the file cannot keep fails the save rather than going missing from it.
     for (const std::string& folder : m_folders) {
         if (CheckFolderName(folder) != FolderNameProblem::None) {
-            m_saveError = {ProfileError::Kind::BadValue, 0};
+            m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
             return false;
         }
     }
-    CProfileFile::Entries entries;
+    murivo::ProfileFile::Entries entries;
     entries.emplace_back("FOLDER CNT", std::to_string(m_folders.size()));
     for (size_t i = 0; i < m_folders.size(); ++i)
         entries.emplace_back(FolderKey(static_cast<int>(i)), m_folders[i]);
@@ -186,12 +186,12 @@ bool CDataStore::Save() {
     entries.emplace_back("Random", m_bRandom ? "1" : "0");
     entries.emplace_back("StartOnBooting", m_bStartOnBooting ? "1" : "0");
     entries.emplace_back("SetupOnStart", m_bSetupOnStart ? "1" : "0");
-    auto profile = OpenProfileFile(GetIniPath());
+    auto profile = murivo::OpenProfileFile(GetIniPath());
     if (profile->WriteStrings(kSection, entries))
         return true;
     m_saveError = profile->LastError();
     if (!m_saveError)
-        m_saveError = {ProfileError::Kind::WriteFailed, 0};
+        m_saveError = {murivo::ProfileError::Kind::WriteFailed, 0};
     return false;
 }
 

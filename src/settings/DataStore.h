@@ -33,7 +33,7 @@ public:
     bool m_bRandom = false;
     bool m_bStartOnBooting = false;
     bool m_bSetupOnStart = false;
-    ProfileError m_saveError;
+    murivo::ProfileError m_saveError;
 };
 
 // Why a folder name cannot go into the settings file unchanged.

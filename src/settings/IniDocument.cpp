@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+namespace murivo {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -425,3 +427,5 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         m_last = index;
     Index(index, s);
 }
+
+} // namespace murivo

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace murivo {
+
 // An ini file held as its lines, so that a write changes only the lines it must: comments, other
 // sections, key order and unknown lines stay as they were.
 //
@@ -76,3 +78,5 @@ private:
     std::vector<std::uint64_t> m_keySlots;
     std::size_t m_keyCount = 0;
 };
+
+} // namespace murivo

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+namespace murivo {
+
 namespace {
 
 bool IsEdgeBlank(char c) {
@@ -60,11 +62,11 @@ bool ResolveLinks(const std::filesystem::path& file, std::filesystem::path& targ
 
 } // namespace
 
-CIniProfileFile::CIniProfileFile(std::filesystem::path file) : m_file(std::move(file)) {
+IniProfileFile::IniProfileFile(std::filesystem::path file) : m_file(std::move(file)) {
     Read();
 }
 
-void CIniProfileFile::Read() {
+void IniProfileFile::Read() {
     std::string bytes;
 #ifndef _WIN32
     // The type first, so that neither a pipe nor a device is ever opened; then without blocking,
@@ -131,7 +133,7 @@ void CIniProfileFile::Read() {
     m_doc = IniDocument::Parse(std::move(bytes));
 }
 
-int CIniProfileFile::ParseInt(std::string_view text) {
+int IniProfileFile::ParseInt(std::string_view text) {
     text = text.substr(0, 29);
     size_t i = 0;
     while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
@@ -149,30 +151,30 @@ int CIniProfileFile::ParseInt(std::string_view text) {
     return static_cast<int>(value); // two's complement: the same bits the platform returns
 }
 
-int CIniProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
+int IniProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
     std::optional<std::string> value = m_doc.Get(section, key);
     if (!value || value->empty())
         return def;
     return ParseInt(*value);
 }
 
-std::string CIniProfileFile::GetString(std::string_view section, std::string_view key,
-                                       std::string_view def) const {
+std::string IniProfileFile::GetString(std::string_view section, std::string_view key,
+                                      std::string_view def) const {
     std::optional<std::string> value = m_doc.Get(section, key);
     return value ? *value : std::string(def);
 }
 
-std::vector<std::string> CIniProfileFile::GetKeys(std::string_view section) const {
+std::vector<std::string> IniProfileFile::GetKeys(std::string_view section) const {
     return m_doc.Keys(section);
 }
 
-void CIniProfileFile::VisitEntries(
+void IniProfileFile::VisitEntries(
     std::string_view section,
     const std::function<void(std::string_view, std::string_view)>& visit) const {
     m_doc.VisitEntries(section, visit);
 }
 
-bool CIniProfileFile::WriteStrings(std::string_view section, const Entries& entries) {
+bool IniProfileFile::WriteStrings(std::string_view section, const Entries& entries) {
     // What could not be read is never replaced: that would lose it.
     if (m_bReadFailed)
         return false;
@@ -223,3 +225,5 @@ bool CIniProfileFile::WriteStrings(std::string_view section, const Entries& entr
     m_error = {};
     return true;
 }
+
+} // namespace murivo

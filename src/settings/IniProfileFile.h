@@ -3,18 +3,20 @@
 #include "settings/IniDocument.h"
 #include "settings/ProfileFile.h"
 
+namespace murivo {
+
 // The profile layer on our own ini parser: the file is read once when opened, and each write
 // commits the whole file atomically (temporary file in the same folder, flush, rename).
 //
 // Only a regular file (or a link to one) is read, without blocking and up to kMaxFileSize; a file
 // that exists but cannot be read reads as empty and is never replaced. A write goes to the file
 // a link points to, and only when this user may write that file itself.
-class CIniProfileFile : public CProfileFile {
+class IniProfileFile : public ProfileFile {
 public:
     // Far more than any settings file holds; a bigger one is taken for a mistake.
     static constexpr std::size_t kMaxFileSize = 64u << 20;
 
-    explicit CIniProfileFile(std::filesystem::path file);
+    explicit IniProfileFile(std::filesystem::path file);
 
     int GetInt(std::string_view section, std::string_view key, int def) const override;
     std::string GetString(std::string_view section, std::string_view key,
@@ -38,3 +40,5 @@ private:
     ProfileError m_error;
     bool m_bReadFailed = false;
 };
+
+} // namespace murivo

@@ -2,6 +2,8 @@
 
 #include "settings/ProfileFile.h"
 
+namespace murivo {
+
 PlatformSettings PlatformSettings::Load(const std::filesystem::path& iniFile) {
     PlatformSettings settings;
     auto profile = OpenProfileFile(iniFile);
@@ -14,3 +16,5 @@ PlatformSettings PlatformSettings::Load(const std::filesystem::path& iniFile) {
         settings.homePage = kDefaultHomePage;
     return settings;
 }
+
+} // namespace murivo

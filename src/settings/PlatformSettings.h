@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace murivo {
+
 // Section "[Platform]" of murivo.ini: how this desktop is driven. The program reads it and never
 // writes it; saving the settings keeps it as the user wrote it.
 struct PlatformSettings {
@@ -14,3 +16,5 @@ struct PlatformSettings {
 
     static PlatformSettings Load(const std::filesystem::path& iniFile);
 };
+
+} // namespace murivo

@@ -2,6 +2,8 @@
 
 #include "settings/ProfileFile.h"
 
+namespace murivo {
+
 std::string DescribeProfileError(const ProfileError& error) {
     std::string text;
     switch (error.kind) {
@@ -30,3 +32,5 @@ std::string DescribeProfileError(const ProfileError& error) {
         text += std::string(": ") + std::strerror(error.systemError);
     return text;
 }
+
+} // namespace murivo

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace murivo {
+
 // Why a profile file could not be read, or why a write was refused or failed.
 struct ProfileError {
     enum class Kind {
@@ -31,11 +33,11 @@ std::string DescribeProfileError(const ProfileError& error);
 // section, and one write of several keys at once. Section and key names match case-insensitively.
 // Texts are UTF-8 on Windows; on Linux they are the bytes of the file, so a folder name that is not
 // valid UTF-8 survives a round trip.
-class CProfileFile {
+class ProfileFile {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
-    virtual ~CProfileFile() = default;
+    virtual ~ProfileFile() = default;
 
     // Sign and leading digits, like the platform's integer reader: "12abc" is 12, "abc" is 0, an
     // absent or empty value gives `def`. Digits past the 32-bit range wrap modulo 2^32.
@@ -60,4 +62,6 @@ public:
 };
 
 // The profile layer this build uses for a settings file.
-std::unique_ptr<CProfileFile> OpenProfileFile(const std::filesystem::path& file);
+std::unique_ptr<ProfileFile> OpenProfileFile(const std::filesystem::path& file);
+
+} // namespace murivo

@@ -62,26 +62,26 @@ QString FolderNameRefusal(FolderNameProblem problem) {
     return {};
 }
 
-QString SaveFailureReason(const ProfileError& error) {
+QString SaveFailureReason(const murivo::ProfileError& error) {
     QString reason;
     switch (error.kind) {
-    case ProfileError::Kind::None:
-    case ProfileError::Kind::WriteFailed:
+    case murivo::ProfileError::Kind::None:
+    case murivo::ProfileError::Kind::WriteFailed:
         reason = Translated(TextId::kSaveWriteFailed);
         break;
-    case ProfileError::Kind::NotAFile:
+    case murivo::ProfileError::Kind::NotAFile:
         reason = Translated(TextId::kSaveNotAFile);
         break;
-    case ProfileError::Kind::Unreadable:
+    case murivo::ProfileError::Kind::Unreadable:
         reason = Translated(TextId::kSaveUnreadable);
         break;
-    case ProfileError::Kind::TooLarge:
+    case murivo::ProfileError::Kind::TooLarge:
         reason = Translated(TextId::kSaveTooLarge);
         break;
-    case ProfileError::Kind::ReadOnly:
+    case murivo::ProfileError::Kind::ReadOnly:
         reason = Translated(TextId::kSaveReadOnly);
         break;
-    case ProfileError::Kind::BadValue:
+    case murivo::ProfileError::Kind::BadValue:
         reason = Translated(TextId::kSaveBadValue);
         break;
     }
@@ -144,16 +144,16 @@ bool FolderSortsBefore(const std::string& a, const std::string& b) {
 }
 
 murivo::SettingsEditor::AutoStartRecord SessionAutoStart() {
-    return {[] { return RegisterAutoStart(murivo::ExecutablePath()); },
-            [] { return UnregisterAutoStart(); }};
+    return {[] { return murivo::RegisterAutoStart(murivo::ExecutablePath()); },
+            [] { return murivo::UnregisterAutoStart(); }};
 }
 
 QUrl HomePageOf(const std::filesystem::path& iniFile) {
-    const PlatformSettings platform = PlatformSettings::Load(iniFile);
+    const murivo::PlatformSettings platform = murivo::PlatformSettings::Load(iniFile);
     const QUrl configured(QString::fromStdString(platform.homePage), QUrl::StrictMode);
     if (murivo::ui::IsWebAddress(configured))
         return configured;
-    return QUrl(QString::fromLatin1(PlatformSettings::kDefaultHomePage));
+    return QUrl(QString::fromLatin1(murivo::PlatformSettings::kDefaultHomePage));
 }
 } // namespace
 

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     // The document alone: what it writes reads back as the same document.
-    const std::string once = IniDocument::Parse(bytes).Serialize();
-    Require(IniDocument::Parse(once).Serialize() == once, "document bytes");
+    const std::string once = murivo::IniDocument::Parse(bytes).Serialize();
+    Require(murivo::IniDocument::Parse(once).Serialize() == once, "document bytes");
 
     {
         std::ofstream out(Ini(), std::ios::binary | std::ios::trunc);

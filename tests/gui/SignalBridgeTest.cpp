@@ -109,7 +109,7 @@ TEST(SignalWatchdog, NeverCutsASaveShort) {
         ASSERT_TRUE(end.ended);
         EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
         // The file is whole, and no temporary file is left.
-        CIniProfileFile file(ini);
+        murivo::IniProfileFile file(ini);
         EXPECT_EQ(file.GetString("WallPaper", "SetupOnStart", "<cut>"), "0");
         EXPECT_EQ(file.GetString("Notes", "text", "<cut>"), "x");
         size_t entries = 0;

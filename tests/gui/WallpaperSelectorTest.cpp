@@ -57,7 +57,7 @@ TEST(WallpaperSelectorTest, DetectedDesktopWithoutItsSchemaFallsBackToX11) {
                                 {"XDG_DATA_HOME", dir.Path().native() + "/none"},
                                 {"GSETTINGS_SCHEMA_DIR", unset}};
         const auto outcome = RunForked(env, [&] {
-            PlatformSettings settings;
+            murivo::PlatformSettings settings;
             settings.wallpaper = c.wallpaper;
             settings.wallpaperCommand = c.command;
             const auto setter = murivo::CreateWallpaperSetter(settings);
@@ -182,7 +182,7 @@ TEST(WallpaperSelectorTest, DesktopsFallBackAlongTheTableWhenTheirServiceIsMissi
                 return found == environment.end() ? std::string() : found->second;
             },
             [&](const std::string& busName) { return c.services.count(busName) > 0; }};
-        PlatformSettings settings;
+        murivo::PlatformSettings settings;
         settings.wallpaper = c.wallpaper;
         const auto setter = murivo::CreateWallpaperSetter(settings, probe);
         EXPECT_EQ(setter ? setter->Name() : std::string("none"), c.backend) << c.what;

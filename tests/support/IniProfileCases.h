@@ -26,7 +26,7 @@ struct IntCase {
 struct WriteCase {
     const char* name;
     std::string before;
-    CProfileFile::Entries entries;
+    murivo::ProfileFile::Entries entries;
     std::string after;
 };
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestFolder.h"
-#include "platform/DesktopEntryExec.h"
 #include "platform/AutoStart.h"
+#include "platform/DesktopEntryExec.h"
 
 namespace fs = std::filesystem;
 using Words = std::vector<std::string>;
@@ -83,7 +83,7 @@ TEST_F(AutoStartTest, EntryStartsExactlyTheExecutableWhateverItsPath) {
         "/home/사용자/새 폴더/무리보",
     };
     for (const std::string& path : paths) {
-        ASSERT_TRUE(RegisterAutoStart(path)) << path;
+        ASSERT_TRUE(murivo::RegisterAutoStart(path)) << path;
         const auto command = LaunchedCommand(entry);
         ASSERT_TRUE(command.has_value()) << path;
         EXPECT_EQ(*command, Words{path});
@@ -91,8 +91,8 @@ TEST_F(AutoStartTest, EntryStartsExactlyTheExecutableWhateverItsPath) {
 }
 
 TEST_F(AutoStartTest, EntryNamesTheProgramAndOverwritesAnEarlierOne) {
-    ASSERT_TRUE(RegisterAutoStart("/old/place/murivo"));
-    ASSERT_TRUE(RegisterAutoStart("/new/place/murivo"));
+    ASSERT_TRUE(murivo::RegisterAutoStart("/old/place/murivo"));
+    ASSERT_TRUE(murivo::RegisterAutoStart("/new/place/murivo"));
     const auto keys = ReadEntry(entry);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Type", "Application"},       {"Name", "Murivo"},    {"Exec", "\"/new/place/murivo\""},
@@ -109,7 +109,7 @@ TEST_F(AutoStartTest, EntryNamesTheProgramAndOverwritesAnEarlierOne) {
 TEST_F(AutoStartTest, PathsAnEntryCannotHoldAreRefused) {
     for (const std::string& path : {std::string(""), std::string("relative/murivo"),
                                     std::string("/tmp/not-utf8-\xff\xfe/murivo")}) {
-        EXPECT_FALSE(RegisterAutoStart(path)) << path;
+        EXPECT_FALSE(murivo::RegisterAutoStart(path)) << path;
         EXPECT_FALSE(fs::exists(entry)) << path;
     }
 }
@@ -117,13 +117,13 @@ TEST_F(AutoStartTest, PathsAnEntryCannotHoldAreRefused) {
 TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {
     // A file where the folder should be: nothing can be created in it.
     dir.Write("config/autostart", "not a folder");
-    EXPECT_FALSE(RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_FALSE(murivo::RegisterAutoStart("/usr/bin/murivo"));
     EXPECT_EQ(TestFolder::Read(config / "autostart"), "not a folder");
 
     // A folder in the entry's place: the rename fails, and the temporary file goes again.
     fs::remove(config / "autostart");
     dir.Write("config/autostart/net.murivo.Murivo.desktop/keep", "x");
-    EXPECT_FALSE(RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_FALSE(murivo::RegisterAutoStart("/usr/bin/murivo"));
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(entry.parent_path()))
         files.push_back(item.path());
@@ -131,16 +131,16 @@ TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {
 }
 
 TEST_F(AutoStartTest, UnregisterRemovesTheEntryAndAMissingOneIsNoError) {
-    ASSERT_TRUE(RegisterAutoStart("/usr/bin/murivo"));
-    EXPECT_TRUE(UnregisterAutoStart());
+    ASSERT_TRUE(murivo::RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_TRUE(murivo::UnregisterAutoStart());
     EXPECT_FALSE(fs::exists(entry));
-    EXPECT_TRUE(UnregisterAutoStart()); // entry already gone
+    EXPECT_TRUE(murivo::UnregisterAutoStart()); // entry already gone
     fs::remove(entry.parent_path());
-    EXPECT_TRUE(UnregisterAutoStart()); // not even the folder exists
+    EXPECT_TRUE(murivo::UnregisterAutoStart()); // not even the folder exists
 
     // What cannot be removed is reported: it would still start the program.
     dir.Write("config/autostart/net.murivo.Murivo.desktop/keep", "x");
-    EXPECT_FALSE(UnregisterAutoStart());
+    EXPECT_FALSE(murivo::UnregisterAutoStart());
 }
 
 TEST_F(AutoStartTest, EntryLivesInTheConfigHomeOrInHomeDotConfig) {

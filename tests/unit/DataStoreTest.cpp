@@ -118,12 +118,12 @@ TEST_F(DataStoreTest, SaveEqualsWritingTheKeysOneByOne) {
     store.m_bSetupOnStart = true;
     ASSERT_TRUE(store.Save());
 
-    const CProfileFile::Entries keys = {{"FOLDER CNT", "3"},     {"Folder 00", pics},
-                                        {"Folder 01", more},     {"Folder 02", third},
-                                        {"IntervalType", "10"},  {"Random", "0"},
-                                        {"StartOnBooting", "0"}, {"SetupOnStart", "1"}};
+    const murivo::ProfileFile::Entries keys = {{"FOLDER CNT", "3"},     {"Folder 00", pics},
+                                               {"Folder 01", more},     {"Folder 02", third},
+                                               {"IntervalType", "10"},  {"Random", "0"},
+                                               {"StartOnBooting", "0"}, {"SetupOnStart", "1"}};
     for (const auto& entry : keys)
-        ASSERT_TRUE(OpenProfileFile(single)->WriteStrings("WallPaper", {entry}));
+        ASSERT_TRUE(murivo::OpenProfileFile(single)->WriteStrings("WallPaper", {entry}));
     EXPECT_EQ(TestFolder::Read(ini), TestFolder::Read(single));
 }
 

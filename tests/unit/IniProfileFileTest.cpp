@@ -11,7 +11,7 @@ class IniRead : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(IniRead, FindsTheValueThePlatformWould) {
     TestFolder dir;
     auto ini = dir.Write("murivo.ini", GetParam().file);
-    CIniProfileFile profile(ini);
+    murivo::IniProfileFile profile(ini);
     EXPECT_EQ(profile.GetString(GetParam().section, GetParam().key, "<absent>"),
               GetParam().expected);
 }
@@ -21,22 +21,22 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniRead, ::testing::ValuesIn(IniReadCases()),
 
 TEST(IniInt, ParsesLikeThePlatformsIntegerReader) {
     for (const IntCase& c : IniIntCases())
-        EXPECT_EQ(CIniProfileFile::ParseInt(c.text), c.expected) << c.text;
+        EXPECT_EQ(murivo::IniProfileFile::ParseInt(c.text), c.expected) << c.text;
 }
 
 TEST(IniInt, AbsentOrEmptyGivesTheDefault) {
     TestFolder dir;
-    CIniProfileFile profile(dir.Write("a.ini", "[S]\nempty=\nx=5\n"));
+    murivo::IniProfileFile profile(dir.Write("a.ini", "[S]\nempty=\nx=5\n"));
     EXPECT_EQ(profile.GetInt("S", "missing", 77), 77);
     EXPECT_EQ(profile.GetInt("S", "empty", 77), 77);
     EXPECT_EQ(profile.GetInt("S", "X", 77), 5);
-    CIniProfileFile none(dir / "nothing.ini");
+    murivo::IniProfileFile none(dir / "nothing.ini");
     EXPECT_EQ(none.GetInt("S", "x", -3), -3);
 }
 
 TEST(IniKeys, ListsEachNameOnceInFileOrder) {
     TestFolder dir;
-    CIniProfileFile profile(dir.Write("a.ini", "[S]\nb=1\n;c=2\na=2\nB=3\n[T]\nz=1\n"));
+    murivo::IniProfileFile profile(dir.Write("a.ini", "[S]\nb=1\n;c=2\na=2\nB=3\n[T]\nz=1\n"));
     EXPECT_EQ(profile.GetKeys("s"), (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(profile.GetKeys("missing").empty());
 }
@@ -48,7 +48,7 @@ TEST_P(IniWrite, ChangesOnlyWhatItMust) {
     auto ini = dir / "murivo.ini";
     if (!GetParam().before.empty())
         dir.Write("murivo.ini", GetParam().before);
-    CIniProfileFile profile(ini);
+    murivo::IniProfileFile profile(ini);
     ASSERT_TRUE(profile.WriteStrings("WallPaper", GetParam().entries));
     EXPECT_EQ(TestFolder::Read(ini), GetParam().after);
     // The profile keeps answering from what it wrote.
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniWrite, ::testing::ValuesIn(IniWriteCases()),
 TEST(IniWriteFailure, LeavesTheFileAsItWas) {
     TestFolder dir;
     auto ini = dir.Write("murivo.ini", "[WallPaper]\nRandom=0\n");
-    CIniProfileFile profile(ini);
+    murivo::IniProfileFile profile(ini);
     // A value with a line break would turn into a second key line.
     EXPECT_FALSE(
         profile.WriteStrings("WallPaper", {{"Random", "1"}, {"Folder 00", "a\nRandom=5"}}));
@@ -73,7 +73,7 @@ TEST(IniWriteFailure, LeavesTheFileAsItWas) {
 TEST(IniWriteFailure, UnwritableFolderWritesNothing) {
     TestFolder dir;
     auto blocked = dir.Write("file-not-folder", "x");
-    CIniProfileFile profile(blocked / "murivo.ini");
+    murivo::IniProfileFile profile(blocked / "murivo.ini");
     EXPECT_FALSE(profile.WriteStrings("WallPaper", {{"Random", "1"}}));
     EXPECT_EQ(TestFolder::Read(blocked), "x");
 }
@@ -86,7 +86,7 @@ TEST(IniWriteAtomic, LeavesNoTemporaryFileAndKeepsALink) {
     auto real = dir.Write("real.ini", "[WallPaper]\nRandom=0\n");
     auto link = dir / "murivo.ini";
     std::filesystem::create_symlink(real, link);
-    CIniProfileFile profile(link);
+    murivo::IniProfileFile profile(link);
     ASSERT_TRUE(profile.WriteStrings("WallPaper", {{"Random", "1"}}));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TestFolder::Read(real), "[WallPaper]\nRandom=1\n");

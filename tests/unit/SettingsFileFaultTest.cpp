@@ -55,7 +55,7 @@ TEST(SettingsFileType, NotARegularFileReadsAsDefaultsAndIsKept) {
     for (const fs::path& ini : {folder, fifo}) {
         CDataStore store(ini);
         EXPECT_FALSE(store.Save()) << ini;
-        EXPECT_EQ(store.m_saveError.kind, ProfileError::Kind::NotAFile) << ini;
+        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::NotAFile) << ini;
     }
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(IsFifo(fifo));
@@ -68,13 +68,13 @@ TEST(SettingsFileType, OversizedFileIsNotReadNorReplaced) {
         std::ofstream out(ini, std::ios::binary);
         out << "[WallPaper]\nFOLDER CNT=0\nIntervalType=4\n";
     }
-    fs::resize_file(ini, CIniProfileFile::kMaxFileSize + 1); // sparse: costs no disk
+    fs::resize_file(ini, murivo::IniProfileFile::kMaxFileSize + 1); // sparse: costs no disk
     testing::internal::CaptureStderr();
     CDataStore store = LoadedFrom(ini);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("too large"), std::string::npos);
     EXPECT_EQ(store.m_nIntervalType, 1);
     EXPECT_FALSE(store.Save());
-    EXPECT_EQ(fs::file_size(ini), CIniProfileFile::kMaxFileSize + 1);
+    EXPECT_EQ(fs::file_size(ini), murivo::IniProfileFile::kMaxFileSize + 1);
 }
 
 // Files this user may not read or write: the save fails, says why and leaves them as they were.
@@ -84,15 +84,15 @@ TEST(SettingsFilePermissions, ProtectedFilesAreNeverReplaced) {
     struct Case {
         const char* name;
         fs::perms mode;
-        ProfileError::Kind expected;
-    } cases[] = {{"unreadable.ini", fs::perms::owner_write, ProfileError::Kind::Unreadable},
+        murivo::ProfileError::Kind expected;
+    } cases[] = {{"unreadable.ini", fs::perms::owner_write, murivo::ProfileError::Kind::Unreadable},
                  {"readonly.ini",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                  ProfileError::Kind::ReadOnly},
+                  murivo::ProfileError::Kind::ReadOnly},
                  {"other-user.ini",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                       fs::perms::others_read,
-                  ProfileError::Kind::ReadOnly}};
+                  murivo::ProfileError::Kind::ReadOnly}};
     for (const Case& c : cases) {
         dir.Write(c.name, kept);
         fs::permissions(dir / c.name, c.mode);
@@ -128,7 +128,7 @@ TEST(SettingsFileLinks, SaveWritesThroughLinksAndKeepsThem) {
     for (const char* name : {"to-existing.ini", "chain.ini"}) {
         CDataStore store(dir / name);
         store.m_nIntervalType = 3;
-        ASSERT_TRUE(store.Save()) << name << DescribeProfileError(store.m_saveError);
+        ASSERT_TRUE(store.Save()) << name << murivo::DescribeProfileError(store.m_saveError);
         EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
         EXPECT_EQ(LoadedFrom(dir / name).m_nIntervalType, 3) << name;
     }
@@ -180,7 +180,7 @@ TEST(SettingsFolderNames, NamesTheFileCannotKeepAreRefusedOrIgnored) {
         store.m_folders = {pics, c.folder};
         store.m_nFolderCount = 2;
         EXPECT_FALSE(store.Save()) << c.folder;
-        EXPECT_EQ(store.m_saveError.kind, ProfileError::Kind::BadValue);
+        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::BadValue);
         EXPECT_EQ(TestFolder::Read(dir / "murivo.ini"), before);
     }
 }

@@ -111,7 +111,7 @@ class WallpaperChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(WallpaperChoiceTest, PicksTheBackendForTheSession) {
     const ChoiceCase& c = GetParam();
-    PlatformSettings settings;
+    murivo::PlatformSettings settings;
     settings.wallpaper = c.wallpaper;
     settings.wallpaperCommand = c.command;
     std::map<std::string, std::string> environment{{"XDG_CURRENT_DESKTOP", c.xdgDesktop},

@@ -6,7 +6,7 @@
 #include "platform/windows/ActiveDesktopWallpaper.h"
 
 namespace fs = std::filesystem;
-using murivo::win::CActiveDesktopWallpaper;
+using murivo::win::ActiveDesktopWallpaper;
 
 namespace {
 
@@ -22,19 +22,19 @@ TEST(ActiveDesktopWallpaper, FallsBackToTheSystemParameterWhichReportsTheNewPath
     TestFolder dir;
     const fs::path first = dir.Write(fs::path(u8"사진") / "가을 하늘.bmp", "BM");
     const fs::path second = dir.Write("second picture.jpg", "jpg");
-    CActiveDesktopWallpaper setter;
+    ActiveDesktopWallpaper setter;
     for (const fs::path& picture : {first, second}) {
         ASSERT_TRUE(setter.Apply(picture));
-        EXPECT_EQ(setter.LastRoute(), CActiveDesktopWallpaper::Route::SystemParameter);
+        EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::SystemParameter);
         EXPECT_EQ(DesktopWallpaper(), picture.wstring());
     }
 }
 
 TEST(ActiveDesktopWallpaper, AnEmptyPathIsRefusedAndChangesNothing) {
     const std::wstring before = DesktopWallpaper();
-    CActiveDesktopWallpaper setter;
+    ActiveDesktopWallpaper setter;
     EXPECT_FALSE(setter.Apply(fs::path()));
-    EXPECT_EQ(setter.LastRoute(), CActiveDesktopWallpaper::Route::None);
+    EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::None);
     EXPECT_EQ(DesktopWallpaper(), before);
 }
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/windows/AutoStartRegistry.h"
 #include "platform/AutoStart.h"
+#include "platform/windows/AutoStartRegistry.h"
 
 namespace fs = std::filesystem;
 using murivo::win::AutoStartHive;
@@ -34,16 +34,16 @@ std::optional<RunValue> ReadRunValue(HKEY hive) {
 // Starts and ends with neither hive holding the value.
 class AutoStartRegistry : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(UnregisterAutoStart()); }
+    void SetUp() override { ASSERT_TRUE(murivo::UnregisterAutoStart()); }
     void TearDown() override {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        UnregisterAutoStart();
+        murivo::UnregisterAutoStart();
     }
     const fs::path exe = L"C:\\Program Files\\Murivo 앱\\murivo.exe";
 };
 
 TEST_F(AutoStartRegistry, MachineWideValueHoldsTheQuotedPathUntilUnregistered) {
-    ASSERT_TRUE(RegisterAutoStart(exe));
+    ASSERT_TRUE(murivo::RegisterAutoStart(exe));
     std::optional<RunValue> value = ReadRunValue(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
@@ -52,12 +52,12 @@ TEST_F(AutoStartRegistry, MachineWideValueHoldsTheQuotedPathUntilUnregistered) {
     EXPECT_FALSE(ReadRunValue(HKEY_CURRENT_USER));
 
     // Written again over another program's path: replaced, not added.
-    ASSERT_TRUE(RegisterAutoStart(L"C:\\elsewhere\\murivo.exe"));
+    ASSERT_TRUE(murivo::RegisterAutoStart(L"C:\\elsewhere\\murivo.exe"));
     EXPECT_EQ(ReadRunValue(HKEY_LOCAL_MACHINE)->text, L"\"C:\\elsewhere\\murivo.exe\"");
 
-    EXPECT_TRUE(UnregisterAutoStart());
+    EXPECT_TRUE(murivo::UnregisterAutoStart());
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
-    EXPECT_TRUE(UnregisterAutoStart()); // nothing there: no error
+    EXPECT_TRUE(murivo::UnregisterAutoStart()); // nothing there: no error
 }
 
 TEST_F(AutoStartRegistry, WithoutTheMachineHiveTheUserValueIsWrittenAndReported) {
@@ -98,13 +98,13 @@ TEST_F(AutoStartRegistry, UnregisterRemovesTheValueFromBothHives) {
                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
-    EXPECT_TRUE(UnregisterAutoStart());
+    EXPECT_TRUE(murivo::UnregisterAutoStart());
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(ReadRunValue(HKEY_CURRENT_USER));
 }
 
 TEST_F(AutoStartRegistry, ARelativePathIsNotRecorded) {
-    EXPECT_FALSE(RegisterAutoStart(L"murivo.exe"));
+    EXPECT_FALSE(murivo::RegisterAutoStart(L"murivo.exe"));
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(ReadRunValue(HKEY_CURRENT_USER));
 }

@@ -40,7 +40,7 @@ class Win32Read : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(Win32Read, AnswersAsOurParserDoesSaveTheKnownDifferences) {
     TestFolder dir;
     auto ini = dir.Write("murivo.ini", GetParam().file);
-    CWin32ProfileFile profile(ini);
+    murivo::Win32ProfileFile profile(ini);
     auto difference = kReadDifferences.find(GetParam().name);
     std::string expected =
         difference == kReadDifferences.end() ? GetParam().expected : difference->second;
@@ -56,19 +56,19 @@ TEST(Win32Int, ReadsIntegersLikeOurParserSaveHexadecimal) {
         auto ini = dir.Write("int.ini", std::string("[S]\nk=") + c.text + "\n");
         // The system's reader also takes a 0x prefix; ours, like "%d", stops at the x.
         int expected = std::string(c.text) == "0x10" ? 16 : c.expected;
-        EXPECT_EQ(CWin32ProfileFile(ini).GetInt("S", "k", -99), expected) << c.text;
+        EXPECT_EQ(murivo::Win32ProfileFile(ini).GetInt("S", "k", -99), expected) << c.text;
     }
     auto ini = dir.Write("a.ini", "[S]\nempty=\nx=5\n");
-    CWin32ProfileFile profile(ini);
+    murivo::Win32ProfileFile profile(ini);
     EXPECT_EQ(profile.GetInt("S", "missing", 77), 77);
     EXPECT_EQ(profile.GetInt("S", "empty", 77), 77);
     EXPECT_EQ(profile.GetInt("S", "X", 77), 5);
-    EXPECT_EQ(CWin32ProfileFile(dir / "nothing.ini").GetInt("S", "x", -3), -3);
+    EXPECT_EQ(murivo::Win32ProfileFile(dir / "nothing.ini").GetInt("S", "x", -3), -3);
 }
 
 TEST(Win32Keys, ListsEachNameOnceInFileOrderWithoutComments) {
     TestFolder dir;
-    CWin32ProfileFile profile(dir.Write("a.ini", "[S]\nb=1\n;c=2\na=2\nB=3\n[T]\nz=1\n"));
+    murivo::Win32ProfileFile profile(dir.Write("a.ini", "[S]\nb=1\n;c=2\na=2\nB=3\n[T]\nz=1\n"));
     EXPECT_EQ(profile.GetKeys("s"), (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(profile.GetKeys("missing").empty());
     // The default comes back as given; the system itself would cut its trailing blanks.
@@ -123,7 +123,7 @@ TEST_P(Win32Write, ChangesWhatOurParserChangesSaveTheKnownDifferences) {
     const bool existed = !GetParam().before.empty();
     if (existed)
         dir.Write("murivo.ini", GetParam().before);
-    CWin32ProfileFile profile(ini);
+    murivo::Win32ProfileFile profile(ini);
     ASSERT_TRUE(profile.WriteStrings("WallPaper", GetParam().entries));
 
     auto difference = kWriteDifferences.find(GetParam().name);
@@ -144,14 +144,15 @@ INSTANTIATE_TEST_SUITE_P(SharedRules, Win32Write, ::testing::ValuesIn(IniWriteCa
 TEST(Win32WriteFailure, RefusedValuesAndUnwritablePlacesWriteNothing) {
     TestFolder dir;
     auto ini = dir.Write("murivo.ini", "[WallPaper]\r\nRandom=0\r\n");
-    CWin32ProfileFile profile(ini);
+    murivo::Win32ProfileFile profile(ini);
     EXPECT_FALSE(
         profile.WriteStrings("WallPaper", {{"Random", "1"}, {"Folder 00", "a\nRandom=5"}}));
     EXPECT_FALSE(profile.WriteStrings("WallPaper", {{"Random", "1"}, {"Folder 00", "\xFF"}}));
     EXPECT_EQ(TestFolder::Read(ini), "[WallPaper]\r\nRandom=0\r\n");
 
     auto blocked = dir.Write("file-not-folder", "x");
-    EXPECT_FALSE(CWin32ProfileFile(blocked / "murivo.ini").WriteStrings("WallPaper", {{"a", "1"}}));
+    EXPECT_FALSE(
+        murivo::Win32ProfileFile(blocked / "murivo.ini").WriteStrings("WallPaper", {{"a", "1"}}));
     EXPECT_EQ(TestFolder::Read(blocked), "x");
 }
 
@@ -183,7 +184,7 @@ TEST(Win32Store, KoreanFolderSurvivesOnANonKoreanCodePage) {
     ASSERT_TRUE(wide);
     ASSERT_TRUE(
         WritePrivateProfileStringW(L"WallPaper", L"Folder 00", wide->c_str(), plain.c_str()));
-    EXPECT_NE(CWin32ProfileFile(plain).GetString("WallPaper", "Folder 00", ""), folder);
+    EXPECT_NE(murivo::Win32ProfileFile(plain).GetString("WallPaper", "Folder 00", ""), folder);
 }
 
 } // namespace

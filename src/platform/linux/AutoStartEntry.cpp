@@ -55,7 +55,6 @@ std::filesystem::path AutoStartEntryPath() {
         return {};
     return config / "autostart" / (std::string(desktop::kAppId) + ".desktop");
 }
-} // namespace murivo
 
 bool RegisterAutoStart(const std::filesystem::path& executable) {
     const std::filesystem::path entry = murivo::AutoStartEntryPath();
@@ -78,3 +77,5 @@ bool UnregisterAutoStart() {
     const std::filesystem::path entry = murivo::AutoStartEntryPath();
     return entry.empty() || murivo::desktop::RemoveDesktopEntryFile(entry);
 }
+
+} // namespace murivo

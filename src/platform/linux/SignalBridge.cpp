@@ -86,7 +86,7 @@ void SignalBridge::OnWatchdog(int) {
     if (!g_watchdogArmed.load())
         return; // not ours: no termination was asked for
     const long long waitedMs = (NowNs() - g_signalAtNs.load()) / 1'000'000;
-    if (g_haveWatchdog && AtomicWriteInProgress() && waitedMs < kHardLimitMs) {
+    if (g_haveWatchdog && murivo::AtomicWriteInProgress() && waitedMs < kHardLimitMs) {
         ArmWatchdog(10); // let the save finish
         return;
     }

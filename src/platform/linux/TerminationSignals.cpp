@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace murivo {
+
 namespace {
 
 void ChangeTerminationSignals(int how) {
@@ -21,3 +23,5 @@ void HoldTerminationSignals() {
 void ReleaseTerminationSignals() {
     ChangeTerminationSignals(SIG_UNBLOCK);
 }
+
+} // namespace murivo

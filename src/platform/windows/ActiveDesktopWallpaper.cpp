@@ -57,7 +57,7 @@ DesktopAnswer ApplyThroughActiveDesktop(const std::wstring& picture) {
 
 } // namespace
 
-bool CActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
+bool ActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
     m_lastRoute = Route::None;
     if (picture.empty())
         return false;

@@ -8,7 +8,7 @@ namespace murivo::win {
 // with save, regeneration and refresh. Where that object is missing or answers "not
 // implemented" (newer shells and Wine keep the class but not the methods), the system parameter
 // SPI_SETDESKWALLPAPER takes over, stored in the user profile and announced to every window.
-class CActiveDesktopWallpaper : public IWallpaperSetter {
+class ActiveDesktopWallpaper : public IWallpaperSetter {
 public:
     enum class Route { None, ActiveDesktop, SystemParameter };
 

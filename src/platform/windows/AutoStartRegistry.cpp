@@ -62,6 +62,8 @@ bool DeleteAutoStartValue() {
 
 } // namespace murivo::win
 
+namespace murivo {
+
 bool RegisterAutoStart(const std::filesystem::path& executable) {
     // A relative path would be resolved against whatever folder the session starts in.
     if (!executable.is_absolute())
@@ -73,3 +75,5 @@ bool RegisterAutoStart(const std::filesystem::path& executable) {
 bool UnregisterAutoStart() {
     return murivo::win::DeleteAutoStartValue();
 }
+
+} // namespace murivo

@@ -8,6 +8,8 @@
 
 #include "platform/windows/WideText.h"
 
+namespace murivo {
+
 namespace {
 
 using murivo::win::Utf8ToWide;
@@ -36,14 +38,14 @@ bool SameKeyName(const std::wstring& a, const std::wstring& b) {
 
 } // namespace
 
-CWin32ProfileFile::CWin32ProfileFile(const std::filesystem::path& file) {
+Win32ProfileFile::Win32ProfileFile(const std::filesystem::path& file) {
     std::error_code ec;
     m_file = std::filesystem::absolute(file, ec);
     if (ec)
         m_file = file;
 }
 
-int CWin32ProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
+int Win32ProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
     std::optional<std::wstring> wideSection = Utf8ToWide(section);
     std::optional<std::wstring> wideKey = Utf8ToWide(key);
     if (!wideSection || !wideKey)
@@ -52,8 +54,8 @@ int CWin32ProfileFile::GetInt(std::string_view section, std::string_view key, in
     return static_cast<int>(value); // the same bits: negative values come back as written
 }
 
-std::string CWin32ProfileFile::GetString(std::string_view section, std::string_view key,
-                                         std::string_view def) const {
+std::string Win32ProfileFile::GetString(std::string_view section, std::string_view key,
+                                        std::string_view def) const {
     std::optional<std::wstring> wideSection = Utf8ToWide(section);
     std::optional<std::wstring> wideKey = Utf8ToWide(key);
     if (!wideSection || !wideKey)
@@ -70,7 +72,7 @@ std::string CWin32ProfileFile::GetString(std::string_view section, std::string_v
     return WideToUtf8(value);
 }
 
-std::vector<std::string> CWin32ProfileFile::GetKeys(std::string_view section) const {
+std::vector<std::string> Win32ProfileFile::GetKeys(std::string_view section) const {
     std::vector<std::string> keys;
     std::optional<std::wstring> wideSection = Utf8ToWide(section);
     if (!wideSection)
@@ -104,7 +106,7 @@ std::vector<std::string> CWin32ProfileFile::GetKeys(std::string_view section) co
     return keys;
 }
 
-bool CWin32ProfileFile::EnsureUnicodeFile(const std::filesystem::path& file) {
+bool Win32ProfileFile::EnsureUnicodeFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
@@ -121,7 +123,7 @@ bool CWin32ProfileFile::EnsureUnicodeFile(const std::filesystem::path& file) {
     return ok;
 }
 
-bool CWin32ProfileFile::WriteStrings(std::string_view section, const Entries& entries) {
+bool Win32ProfileFile::WriteStrings(std::string_view section, const Entries& entries) {
     std::optional<std::wstring> wideSection = Utf8ToWide(section);
     if (!wideSection)
         return false;
@@ -147,6 +149,8 @@ bool CWin32ProfileFile::WriteStrings(std::string_view section, const Entries& en
     return true;
 }
 
-std::unique_ptr<CProfileFile> OpenProfileFile(const std::filesystem::path& file) {
-    return std::make_unique<CWin32ProfileFile>(file);
+std::unique_ptr<ProfileFile> OpenProfileFile(const std::filesystem::path& file) {
+    return std::make_unique<Win32ProfileFile>(file);
 }
+
+} // namespace murivo

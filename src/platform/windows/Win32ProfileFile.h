@@ -5,6 +5,8 @@
 
 #include "settings/ProfileFile.h"
 
+namespace murivo {
+
 // The profile layer on the system's own profile functions (GetPrivateProfileIntW,
 // GetPrivateProfileStringW, WritePrivateProfileStringW), with UTF-8 texts on our side.
 //
@@ -17,9 +19,9 @@
 // folder on a Western system) into "?". So a file that does not exist yet is first created
 // holding only the UTF-16LE byte order mark; the functions then keep it in UTF-16LE. A file that
 // exists is read and written in whatever encoding it has.
-class CWin32ProfileFile : public CProfileFile {
+class Win32ProfileFile : public ProfileFile {
 public:
-    explicit CWin32ProfileFile(const std::filesystem::path& file);
+    explicit Win32ProfileFile(const std::filesystem::path& file);
 
     int GetInt(std::string_view section, std::string_view key, int def) const override;
     std::string GetString(std::string_view section, std::string_view key,
@@ -34,3 +36,5 @@ public:
 private:
     std::filesystem::path m_file; // absolute: a bare name would be looked up in the system folder
 };
+
+} // namespace murivo
