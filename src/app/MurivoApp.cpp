@@ -9,17 +9,16 @@
 #include "app/ObservedWallpaperSetter.h"
 #include "app/Translation.h"
 #include "app/TrayAbsenceNotice.h"
-#include "text/TextTable.h"
-#ifndef _WIN32
-#include "app/DBusService.h"
-#endif
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"
 #include "platform/WallpaperSetterFactory.h"
+#include "platform/qt/FileNames.h"
+#include "platform/qt/SessionBusService.h"
 #include "platform/qt/SignalBridge.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
+#include "text/TextTable.h"
 
 CMurivoApp::CMurivoApp(const DesktopStart& start)
     : m_argc(*start.argc), m_argv(start.argv), m_cmdInfo(*start.cmdInfo),
@@ -83,21 +82,18 @@ bool CMurivoApp::InitInstance() {
     app->setQuitOnLastWindowClosed(false);
     murivo::InstallTranslation(*app);
 
-    ObservedWallpaperSetter::Observer announce;
-#ifndef _WIN32
-    // Each picture the desktop took is announced on D-Bus from the event loop, whichever thread
-    // set it.
-    announce = [this](const std::filesystem::path& picture) {
-        const QString shown = QFile::decodeName(QByteArray::fromStdString(picture.native()));
+    // Each picture the desktop took is announced on the session bus from the event loop,
+    // whichever thread set it.
+    ObservedWallpaperSetter::Observer announce = [this](const std::filesystem::path& picture) {
+        const QString shown = murivo::ShownPath(picture);
         QMetaObject::invokeMethod(
             m_app.get(),
             [this, shown] {
-                if (m_dbus != nullptr)
-                    m_dbus->OnPictureShown(shown);
+                if (m_sessionBus != nullptr)
+                    m_sessionBus->OnPictureShown(shown);
             },
             Qt::QueuedConnection);
     };
-#endif
     m_setter = std::make_unique<ObservedWallpaperSetter>(
         murivo::CreateWallpaperSetter(murivo::PlatformSettings::Load(murivo::ResolveIniPath())),
         std::move(announce));
@@ -127,23 +123,18 @@ bool CMurivoApp::InitInstance() {
 }
 
 void CMurivoApp::PutOnSessionBus() {
-#ifndef _WIN32
-    auto* service = new DBusService(
+    // Without a session bus, or with the name taken by a Murivo of another settings file, the
+    // socket alone reaches this program.
+    m_sessionBus = murivo::PublishOnSessionBus(
         [this](unsigned id) {
             if (m_pMainWnd != nullptr)
                 m_pMainWnd->OnTrayCommand(id);
         },
         [this] { return m_pMainWnd == nullptr || m_pMainWnd->m_nTimerId == 0; }, m_app.get());
-    // Without a session bus, or with the name taken by a Murivo of another settings file, the
-    // socket alone reaches this program.
-    if (!service->Register()) {
-        delete service;
+    if (m_sessionBus == nullptr)
         return;
-    }
-    m_dbus = service;
-    QObject::connect(m_pMainWnd, &CMainFrame::rotationStateChanged, m_dbus,
-                     &DBusService::OnRotationStateChanged);
-#endif
+    QObject::connect(m_pMainWnd, &CMainFrame::rotationStateChanged, m_app.get(),
+                     [this] { m_sessionBus->OnRotationStateChanged(); });
 }
 
 bool CMurivoApp::RunWithoutWindow() {

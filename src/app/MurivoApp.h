@@ -8,13 +8,13 @@
 #include "app/StartUp.h"
 
 class CMainFrame;
-class DBusService;
 class InstanceServer;
 class QCoreApplication;
 class SignalBridge;
 namespace murivo {
+class ISessionBusService;
 class IWallpaperSetter;
-}
+} // namespace murivo
 
 // The application object of the desktop program, once the start-up (StartUp.h) has dealt with
 // the switches that need no window: creates the hidden frame, takes the later starts' requests
@@ -45,6 +45,6 @@ private:
     std::unique_ptr<murivo::IWallpaperSetter> m_setter;
     SignalBridge* m_signals = nullptr;
     InstanceServer* m_instanceServer = nullptr;
-    DBusService* m_dbus = nullptr; // owned by the application object
+    murivo::ISessionBusService* m_sessionBus = nullptr; // owned by the application object
     CMainFrame* m_pMainWnd = nullptr;
 };

@@ -3,14 +3,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "platform/qt/DesktopNotice.h"
 #include "text/TranslatedText.h"
-
-#ifndef _WIN32
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#endif
 
 TrayAbsenceNotice::TrayAbsenceNotice(std::function<bool()> iconShown, QObject* parent)
     : QObject(parent), m_iconShown(std::move(iconShown)) {
@@ -34,25 +28,6 @@ void TrayAbsenceNotice::WriteToStandardError() {
 void TrayAbsenceNotice::OnTimeout() {
     if (m_iconShown())
         return;
-#ifndef _WIN32
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage notify = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.Notifications"),
-            QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-        notify << QStringLiteral("Murivo") << 0u << QStringLiteral("net.murivo.Murivo") << Summary()
-               << Body() << QStringList() << QVariantMap() << -1;
-        // Asynchronous: a notification service that is slow to start never holds the loop up.
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [](QDBusPendingCallWatcher* call) {
-                    if (call->isError())
-                        WriteToStandardError(); // no notification service on this bus
-                    call->deleteLater();
-                });
-        return;
-    }
-#endif
-    WriteToStandardError();
+    // Else on stderr: no notification service on this bus, or none at all.
+    murivo::ShowDesktopNotice(Summary(), Body(), this, [] { WriteToStandardError(); });
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/AutoStart.h"
+#include "platform/qt/FileNames.h"
 #include "settings/IniLocation.h"
 #include "settings/IntervalTable.h"
 #include "settings/PlatformSettings.h"
@@ -115,24 +116,6 @@ bool SortsBefore(const QString& a, const QByteArray& aBytes, const QString& b,
     return aBytes < bBytes;
 }
 
-// A folder as the store keeps it: the file system's bytes on Linux; on Windows UTF-8 (Qt's 8-bit
-// file names are in the ANSI code page there, which cannot hold every name) with backslashes.
-QByteArray StoredFolderName(const QString& path) {
-#ifdef _WIN32
-    return QDir::toNativeSeparators(path).toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
-
-QString ShownFolderName(const QByteArray& folder) {
-#ifdef _WIN32
-    return QString::fromUtf8(folder);
-#else
-    return QFile::decodeName(folder);
-#endif
-}
-
 QByteArray BytesOf(const std::string& folder) {
     return QByteArray(folder.data(), static_cast<qsizetype>(folder.size()));
 }
@@ -140,7 +123,8 @@ QByteArray BytesOf(const std::string& folder) {
 bool FolderSortsBefore(const std::string& a, const std::string& b) {
     const QByteArray aBytes = BytesOf(a);
     const QByteArray bBytes = BytesOf(b);
-    return SortsBefore(ShownFolderName(aBytes), aBytes, ShownFolderName(bBytes), bBytes);
+    return SortsBefore(murivo::ShownFolderName(aBytes), aBytes, murivo::ShownFolderName(bBytes),
+                       bBytes);
 }
 
 murivo::SettingsEditor::AutoStartRecord SessionAutoStart() {
@@ -342,7 +326,7 @@ void CSetWallPaperDlg::OnInitDialog() {
 }
 
 void CSetWallPaperDlg::InsertFolderRow(std::size_t row) {
-    const QString text = ShownFolderName(BytesOf(m_editor.Folders().at(row)));
+    const QString text = murivo::ShownFolderName(BytesOf(m_editor.Folders().at(row)));
     auto* item = new QListWidgetItem(text);
     item->setToolTip(text);
     m_lstFolders->insertItem(static_cast<int>(row), item);
@@ -365,7 +349,7 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
     QString path;
     if (!BrowseForFolder(path, this) || path.isEmpty())
         return;
-    const QByteArray folder = StoredFolderName(path);
+    const QByteArray folder = murivo::StoredFolderName(path);
     const murivo::SettingsEditor::AddResult added =
         m_editor.AddFolder(std::string(folder.constData(), static_cast<size_t>(folder.size())));
     switch (added.outcome) {
@@ -400,11 +384,7 @@ void CSetWallPaperDlg::OnBnClickedOk() {
     if (!m_editor.Save()) {
         // The dialog stays open with the user's choices: OK again, or Cancel.
         const std::filesystem::path file = m_store.GetIniPath();
-#ifdef _WIN32
-        const QString shown = QString::fromStdWString(file.native());
-#else
-        const QString shown = QFile::decodeName(QByteArray::fromStdString(file.native()));
-#endif
+        const QString shown = murivo::ShownPath(file);
         murivo::ui::ShowMessage(this,
                                 Translated(TextId::kSettingsNotSaved)
                                     .arg(shown, SaveFailureReason(m_store.m_saveError)),

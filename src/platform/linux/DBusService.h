@@ -4,10 +4,12 @@
 #include <QString>
 #include <functional>
 
+#include "platform/qt/SessionBusService.h"
+
 // Murivo on the session bus (res/net.murivo.Murivo.xml): the tray menu's commands as methods,
 // the picture on screen and the paused state as properties, and a signal for each new picture.
 // The adaptor generated from the XML calls the slots and reads the properties of this object.
-class DBusService : public QObject {
+class DBusService : public QObject, public murivo::ISessionBusService {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(bool Paused READ Paused)
@@ -28,9 +30,9 @@ public:
     bool Paused() const { return m_paused(); }
 
     // A new picture is on screen.
-    void OnPictureShown(const QString& picture);
+    void OnPictureShown(const QString& picture) override;
     // The rotation was started or stopped; announced when the paused state really changed.
-    void OnRotationStateChanged();
+    void OnRotationStateChanged() override;
 
 public Q_SLOTS:
     void Next();

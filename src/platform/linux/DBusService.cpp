@@ -1,4 +1,4 @@
-#include "app/DBusService.h"
+#include "platform/linux/DBusService.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -77,4 +77,15 @@ void DBusService::Navigate() {
 }
 void DBusService::Quit() {
     Run(ID_APP_EXIT);
+}
+
+murivo::ISessionBusService* murivo::PublishOnSessionBus(std::function<void(unsigned)> command,
+                                                        std::function<bool()> paused,
+                                                        QObject* parent) {
+    auto* service = new DBusService(std::move(command), std::move(paused), parent);
+    if (!service->Register()) {
+        delete service;
+        return nullptr;
+    }
+    return service;
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+class QString;
+
+namespace murivo {
+
+// The program on the desktop session's message bus, where the system has one: on Linux
+// DBusService (net.murivo.Murivo, res/net.murivo.Murivo.xml) with the tray menu's commands, the
+// picture on screen and the paused state. Windows has no such bus.
+class ISessionBusService {
+public:
+    virtual ~ISessionBusService() = default;
+
+    // A new picture is on screen.
+    virtual void OnPictureShown(const QString& picture) = 0;
+    // The rotation was started or stopped; announced when the paused state really changed.
+    virtual void OnRotationStateChanged() = 0;
+};
+
+// Puts the program on the bus, owned by `parent`: `command` carries out a tray menu command id,
+// `paused` tells whether no rotation timer runs. Null when there is no bus or another program (a
+// Murivo of another settings file) has the name.
+ISessionBusService* PublishOnSessionBus(std::function<void(unsigned commandId)> command,
+                                        std::function<bool()> paused, QObject* parent);
+
+} // namespace murivo

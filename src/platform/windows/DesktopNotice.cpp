@@ -1,0 +1,10 @@
+#include "platform/qt/DesktopNotice.h"
+
+namespace murivo {
+
+// No notification service to ask: the caller's fallback tells the user.
+void ShowDesktopNotice(const QString&, const QString&, QObject*, std::function<void()> failed) {
+    failed();
+}
+
+} // namespace murivo
