@@ -238,11 +238,13 @@ def main():
         if not shutil.which(tool):
             die(f"{tool} is not installed (scripts/setup.sh installs it)")
 
+    load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="murivo-x11-bench.")
     server, display = start_xvfb(1280, 800)
     env = dict(os.environ, DISPLAY=display)
     try:
-        print(f"display {display}, {os.cpu_count()} cores, {runs} interleaved rounds; "
+        print(f"display {display}, {len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, "
+              f"load average {load_before:.1f}, {runs} interleaved rounds; "
               "making pictures...", flush=True)
         big = os.path.join(work, "photo-6000x4000.jpg")
         subprocess.run(["convert", "-size", "6000x4000", "-seed", "7", "plasma:fractal",
@@ -321,6 +323,8 @@ def main():
             ("threads while rotating", rotating["threads"], "<= 4"),
             ("context switches per change", rotating["switches_per_change"], "<= 20"),
             ("  of them voluntary", rotating["voluntary_switches_per_change"], ""),
+            ("  of them involuntary (preempted)",
+             rotating["switches_per_change"] - rotating["voluntary_switches_per_change"], ""),
             ("context switches between ticks", rotating["switches_between_ticks"], "0"),
             (f"context switches idle ({idle_seconds:.0f} s)", idle_switches, "0"),
             ("RSS between ticks, MiB (6000x4000 JPEGs)", rotating["rss_between_ticks_kib"] / 1024,
@@ -334,7 +338,8 @@ def main():
         print(f"(voluntary context switches per change by thread: {by_thread})")
         print(f"({rotating['changes']} changes of the real program; {len(latencies)} ticks of "
               f"murivo_bench_x11_rotate; medians of {runs} interleaved rounds; "
-              f"{os.cpu_count()} cores, shared)")
+              f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, shared; load average "
+              f"{load_before:.1f} before, {os.getloadavg()[0]:.1f} after)")
     finally:
         server.terminate()
         server.wait()

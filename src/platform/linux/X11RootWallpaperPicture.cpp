@@ -5,7 +5,6 @@
 #include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperUpload.h"
 
-#include <xcb/bigreq.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 
@@ -125,11 +124,12 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         why = "cannot connect to the X display";
         return nullptr;
     }
-    // Asked for together: each would otherwise cost a round trip of its own. BIG-REQUESTS only
-    // matters for uploads without shared memory, which ask for the request length themselves.
+    // Asked for together: each would otherwise cost a round trip of its own. (BIG-REQUESTS
+    // matters only to uploads without shared memory, which ask for the request length then.)
     xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_extension_data(c, &xcb_shm_id);
-    xcb_prefetch_extension_data(c, &xcb_big_requests_id);
+    // The last of them first: replies come in order, so the other is in by then.
+    xcb_get_extension_data(c, &xcb_shm_id);
     X11Screen& screen = prepared->m_screen;
     if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
         return nullptr;
@@ -238,7 +238,7 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
     const auto oldSetRootCookie =
         xcb_get_property(c, 0, root, m_setRootAtom, XCB_ATOM_PIXMAP, 0, 1);
     X11Screen now;
-    const bool queried = QueryX11Screen(c, m_screenNumber, now, why);
+    const bool queried = QueryX11Screen(c, m_screenNumber, now, why, &m_screen);
     const auto oldRoot = PixmapReply(c, oldRootCookie);
     const auto oldSetRoot = PixmapReply(c, oldSetRootCookie);
     if (!queried) {

@@ -37,42 +37,60 @@ std::optional<X11Channel> ChannelOf(uint32_t mask) {
 
 // RandR's monitors, asked for together with the root's size so that both cost one round trip.
 struct LayoutCookies {
-    bool randr = false;
+    bool askedVersion = false;
+    bool askedMonitors = false;
     xcb_randr_query_version_cookie_t version{};
     xcb_randr_get_monitors_cookie_t monitors{};
     xcb_get_geometry_cookie_t geometry{};
 };
 
-LayoutCookies AskLayout(xcb_connection_t* connection, xcb_window_t root) {
+// `randr`: what an earlier query on this connection found (the version is agreed once per
+// connection), or nothing.
+LayoutCookies AskLayout(xcb_connection_t* connection, xcb_window_t root,
+                        std::optional<bool> randr) {
     LayoutCookies cookies;
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-    cookies.randr = randr && randr->present;
-    if (cookies.randr) {
+    if (!randr) {
+        const xcb_query_extension_reply_t* extension =
+            xcb_get_extension_data(connection, &xcb_randr_id);
         // The server takes the version first, so the monitors request after it is understood.
-        cookies.version = xcb_randr_query_version(connection, 1, 5);
+        cookies.askedVersion = cookies.askedMonitors = extension && extension->present;
+        if (cookies.askedVersion) {
+            cookies.version = xcb_randr_query_version(connection, 1, 5);
+        }
+    } else {
+        cookies.askedMonitors = *randr;
+    }
+    if (cookies.askedMonitors) {
         cookies.monitors = xcb_randr_get_monitors(connection, root, 1);
     }
     cookies.geometry = xcb_get_geometry(connection, root);
     return cookies;
 }
 
-std::vector<X11Area> RandrMonitors(xcb_connection_t* connection, const LayoutCookies& cookies) {
+// The monitors, and whether RandR can name them (1.5 or later).
+std::pair<std::vector<X11Area>, bool> RandrMonitors(xcb_connection_t* connection,
+                                                    const LayoutCookies& cookies) {
     std::vector<X11Area> monitors;
-    if (!cookies.randr) {
-        return monitors;
+    if (!cookies.askedMonitors) {
+        return {monitors, false};
     }
-    auto version = TakeReply(xcb_randr_query_version_reply(connection, cookies.version, nullptr));
+    bool supported = true;
+    if (cookies.askedVersion) {
+        auto version =
+            TakeReply(xcb_randr_query_version_reply(connection, cookies.version, nullptr));
+        supported = version && !(version->major_version == 1 && version->minor_version < 5);
+    }
     xcb_generic_error_t* error = nullptr;
     auto reply = TakeReply(xcb_randr_get_monitors_reply(connection, cookies.monitors, &error));
     std::free(error);
-    if (!version || (version->major_version == 1 && version->minor_version < 5) || !reply) {
-        return monitors;
+    if (!supported || !reply) {
+        return {monitors, false};
     }
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
         monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
     }
-    return monitors;
+    return {monitors, true};
 }
 
 } // namespace
@@ -154,7 +172,7 @@ std::vector<X11Area> MonitorsToCover(std::vector<X11Area> monitors, int rootWidt
 }
 
 bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
-                    std::string& why) {
+                    std::string& why, const X11Screen* earlier) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
@@ -212,9 +230,13 @@ bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& s
         return false;
     }
     // The setup gives the size the server started with; RandR may have changed it since.
-    const LayoutCookies cookies = AskLayout(connection, screen.root);
-    std::vector<X11Area> monitors = RandrMonitors(connection, cookies);
+    const LayoutCookies cookies =
+        AskLayout(connection, screen.root,
+                  earlier ? std::optional<bool>(earlier->randrMonitors) : std::nullopt);
+    // The last reply first: replies come in order, so the others are in by then.
     auto geometry = TakeReply(xcb_get_geometry_reply(connection, cookies.geometry, nullptr));
+    auto [monitors, randrMonitors] = RandrMonitors(connection, cookies);
+    screen.randrMonitors = randrMonitors;
     screen.width = geometry ? geometry->width : data->width_in_pixels;
     screen.height = geometry ? geometry->height : data->height_in_pixels;
     screen.monitors = MonitorsToCover(std::move(monitors), screen.width, screen.height);

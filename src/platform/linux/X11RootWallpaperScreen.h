@@ -43,6 +43,8 @@ struct X11Screen {
     uint32_t resourceMask = 0;
     // Each gets its own copy of the picture; never empty, never overlapping.
     std::vector<X11Area> monitors;
+    // RandR (1.5 or later) names the monitors.
+    bool randrMonitors = false;
 
     uint32_t BytesPerRow(int pixels) const {
         const uint32_t bits = uint32_t(pixels) * bitsPerPixel;
@@ -60,9 +62,10 @@ struct X11Screen {
 };
 
 // Reads the screen from the server (the root's current size, RandR's monitors); false with
-// `why` set when its pixels are of a kind this program cannot write.
+// `why` set when its pixels are of a kind this program cannot write. `earlier`, a query on the
+// same connection, spares asking again what cannot have changed (RandR's version).
 bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
-                    std::string& why);
+                    std::string& why, const X11Screen* earlier = nullptr);
 
 // The monitors to cover: RandR's active monitors inside the root window; where one holds
 // others (a monitor split into parts), the parts; the whole root when RandR names none.
