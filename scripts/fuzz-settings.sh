@@ -16,6 +16,8 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
     "$top"/src/settings/AtomicFile.cpp "$top"/src/settings/ProfileError.cpp \
     "$top"/src/settings/IniLocation.cpp "$top"/src/settings/IntervalOptions.cpp \
     "$top"/src/settings/IntervalTable.cpp "$top"/src/platform/linux/OpenProfileFile.cpp \
+    "$top"/src/platform/linux/AtomicReplace.cpp "$top"/src/platform/linux/IniFileAccess.cpp \
+    "$top"/src/platform/linux/IniPlaces.cpp "$top"/src/platform/linux/FolderExistenceTest.cpp \
     -o "$build/settings_fuzz"
 # The saves go to memory where there is a tmpfs: syncing to a disk would make every input slow.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

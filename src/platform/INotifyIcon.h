@@ -10,7 +10,8 @@
 namespace murivo {
 
 // Message values shared by the tray logic, the notify-icon services and the windows that receive
-// the icon's notifications. They keep the other platform's numbers so both builds agree.
+// the icon's notifications. They keep the Win32 numbers (WM_SETTINGCHANGE, WM_LBUTTONDBLCLK, ...)
+// so both builds agree.
 namespace wm {
 inline constexpr std::uint32_t SettingChange = 0x001A;
 inline constexpr std::uint32_t LButtonDblClk = 0x0203;

@@ -11,11 +11,7 @@
 #include <utility>
 
 #include "platform/IWallpaperSetter.h"
-
-#ifndef _WIN32
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
+#include "platform/PictureFolderScan.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +19,8 @@ namespace {
 
 murivo::IWallpaperSetter* g_setter = nullptr;
 
-// The longest folder path the scan enters: the platform's own path limit, counting the four
-// characters of the search pattern the directory listing appends and its terminator.
-#ifdef _WIN32
-constexpr size_t kMaxPatternLength = 260;
-#else
-constexpr size_t kMaxPatternLength = 4096;
-#endif
-
-// The rand()-based draws stay for lists the platform's rand() could always complete.
+// The rand()-based draws stay for lists the C library's rand() (RAND_MAX 32767 on Windows) could
+// always complete.
 constexpr size_t kRandDrawLimit = 32768;
 
 template <typename Char> Char Lower(Char c) {
@@ -77,101 +66,18 @@ struct VisitorSink final : PathSink {
     const std::function<void(NativeView)>& visit;
 };
 
-#ifndef _WIN32
-using FolderId = std::pair<dev_t, ino_t>;
-
-// Scans one folder, depth first, in the directory's own order. `entered` holds the identities of
-// the folders this scan has entered, so no folder is entered twice: a link back to an ancestor
-// ends there, and folders that links reach by many paths are listed once, by the first path.
-// Straight on the POSIX calls: the file type comes with each entry, so a file costs no stat.
-// Only regular files (or links to them) are pictures: a pipe or a device named x.jpg is not.
-void Scan(std::string& folder, std::set<FolderId>& entered, PathSink& out) {
-    if (folder.size() + 5 > kMaxPatternLength)
-        return;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    const size_t base = folder.size();
-    folder += '/';
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        folder.resize(base + 1);
-        folder += name;
-        bool isDir = entry->d_type == DT_DIR;
-        bool isFile = entry->d_type == DT_REG;
-        struct stat info {};
-        bool haveInfo = false;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            haveInfo = stat(folder.c_str(), &info) == 0;
-            isDir = haveInfo && S_ISDIR(info.st_mode);
-            isFile = haveInfo && S_ISREG(info.st_mode);
-        }
-        if (isDir) {
-            if (!haveInfo && stat(folder.c_str(), &info) != 0)
-                continue;
-            if (entered.insert(FolderId{info.st_dev, info.st_ino}).second)
-                Scan(folder, entered, out);
-        } else if (isFile && HasPictureExtension(std::string_view(name))) {
-            out.Add(folder);
-        }
-        errno = 0;
-    }
-    // A listing that fails partway (errno set) ends after the entry in hand, as the loop did.
-    closedir(dir);
-    folder.resize(base);
-}
+// The scan's questions and answers, for ScanPictureFolders.
+struct ScanSink final : murivo::IPictureScanSink {
+    explicit ScanSink(PathSink& sink) : out(sink) {}
+    bool IsPictureName(NativeView fileName) const override { return HasPictureExtension(fileName); }
+    void Add(NativeView path) override { out.Add(path); }
+    PathSink& out;
+};
 
 void ScanRoot(const fs::path& root, PathSink& out) {
-    struct stat info {};
-    if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
-    std::set<FolderId> entered{{info.st_dev, info.st_ino}};
-    std::string folder = root.native();
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back(); // "pics/" and "pics" list the same paths
-    Scan(folder, entered, out);
+    ScanSink sink(out);
+    murivo::ScanPictureFolders(root, sink);
 }
-#else
-// The portable scan: the same order and rules through std::filesystem.
-void Scan(const fs::path& folder, std::set<fs::path>& entered, PathSink& out) {
-    if (folder.native().size() + 5 > kMaxPatternLength)
-        return;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
-        return;
-    for (const fs::directory_iterator end; it != end;) {
-        const fs::directory_entry& entry = *it;
-        std::error_code typeError;
-        if (entry.is_directory(typeError)) {
-            fs::path canonical = fs::canonical(entry.path(), typeError);
-            if (typeError.value() == 0 && entered.insert(std::move(canonical)).second)
-                Scan(entry.path(), entered, out);
-        } else if (entry.is_regular_file(typeError)) {
-            const NativePath& native = entry.path().native();
-            NativeView view(native);
-            size_t slash = view.find_last_of(L"\\/");
-            if (HasPictureExtension(slash == view.npos ? view : view.substr(slash + 1)))
-                out.Add(native);
-        }
-        it.increment(ec);
-        if (ec)
-            break; // a listing that fails partway ends after the entry in hand
-    }
-}
-
-void ScanRoot(const fs::path& root, PathSink& out) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(root, ec);
-    if (ec)
-        return;
-    std::set<fs::path> entered{canonical};
-    Scan(root, entered, out);
-}
-#endif
 
 } // namespace
 
@@ -283,20 +189,10 @@ bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
     // or a device named x.jpg could block for ever. The next change goes on with the next one.
     if (g_setter == nullptr)
         return false;
-#ifndef _WIN32
-    struct stat info {};
-    const bool found = stat(picture.c_str(), &info) == 0;
-    const bool regular = found && S_ISREG(info.st_mode);
-    const std::string name = picture.native();
-#else
-    std::error_code error;
-    const bool found = fs::exists(picture, error);
-    const bool regular = found && fs::is_regular_file(picture, error);
-    const std::u8string utf8 = picture.u8string();
-    const std::string name(utf8.begin(), utf8.end());
-#endif
+    bool found = false;
+    const bool regular = murivo::IsRegularFile(picture, found);
     if (!regular) {
-        std::cerr << "murivo: skipping " << name << ": "
+        std::cerr << "murivo: skipping " << murivo::PathForTerminal(picture) << ": "
                   << (found ? "not a regular file" : "not found") << "\n";
         return false;
     }

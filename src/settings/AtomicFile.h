@@ -13,6 +13,13 @@ namespace murivo {
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes,
                          int* error = nullptr);
 
+namespace detail {
+// The write itself, one per system (platform/<os>/AtomicReplace.cpp): 0, or the system's error
+// code with the old file left as it was.
+int ReplaceFileContents(const std::filesystem::path& file, const std::filesystem::path& folder,
+                        const std::string& bytes);
+} // namespace detail
+
 // True while some thread is inside WriteFileAtomically. Safe to call from a signal handler.
 bool AtomicWriteInProgress();
 

@@ -5,11 +5,10 @@
 #include <iostream>
 #include <system_error>
 
-#ifndef _WIN32
-#include <cerrno>
-#include <unistd.h>
-#endif
+#include <string>
+#include <type_traits>
 
+#include "settings/FolderExistenceTest.h"
 #include "settings/IniLocation.h"
 #include "settings/IntervalOptions.h"
 #include "settings/ProfileFile.h"
@@ -41,52 +40,6 @@ int FolderIndexOfKey(std::string_view key) {
     return index;
 }
 
-// The existence test of the folders in a file, one after another. Nothing exists below a folder
-// that does not, so once two folders in a row fail in the same parent and the parent itself is
-// missing, the folders that follow in it cost no look at the disk: a broken file that names a
-// deleted folder a million times loads as fast as it reads.
-class ExistenceTest {
-public:
-    bool NamesExistingEntry(std::string_view folder) {
-        if (folder.empty() || CheckFolderName(folder) != FolderNameProblem::None)
-            return false;
-#ifdef _WIN32
-        std::error_code ec;
-        return std::filesystem::exists(FolderPath(std::string(folder)), ec);
-#else
-        const size_t slash = folder.rfind('/');
-        const std::string_view parent =
-            slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash);
-        if (!parent.empty() && parent == m_missingParent)
-            return false;
-        if (Exists(folder))
-            return true;
-        if (errno == ENOENT && !parent.empty() && parent == m_lastFailedParent && !Exists(parent) &&
-            errno == ENOENT)
-            m_missingParent = parent;
-        m_lastFailedParent = parent;
-        return false;
-#endif
-    }
-
-private:
-#ifndef _WIN32
-    // access() walks the path as stat() would, without filling in a result.
-    static bool Exists(std::string_view path) {
-        char buffer[4096];
-        if (path.size() >= sizeof buffer) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        path.copy(buffer, path.size());
-        buffer[path.size()] = '\0';
-        return access(buffer, F_OK) == 0;
-    }
-
-    std::string m_lastFailedParent;
-    std::string m_missingParent;
-#endif
-};
 } // namespace
 
 FolderNameProblem CheckFolderName(std::string_view folder) {
@@ -107,11 +60,12 @@ std::string FolderKey(int index) {
 }
 
 std::filesystem::path FolderPath(const std::string& folder) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
-#else
-    return std::filesystem::path(folder);
-#endif
+    // Stored folders are UTF-8 where paths are wide (Windows), the file system's bytes where they
+    // are narrow.
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>)
+        return std::filesystem::path(folder);
+    else
+        return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
 }
 
 CDataStore::CDataStore() = default;
@@ -147,10 +101,11 @@ void CDataStore::Load() {
     // key reads as "" and is dropped), so those are read, in index order: the work follows the
     // file's size, never the count in it.
     std::vector<std::pair<int, std::string>> found;
-    ExistenceTest test;
+    murivo::FolderExistenceTest test;
     profile->VisitEntries(kSection, [&](std::string_view key, std::string_view value) {
         const int index = FolderIndexOfKey(key);
-        if (index >= 0 && index < count && test.NamesExistingEntry(value))
+        if (index >= 0 && index < count && !value.empty() &&
+            CheckFolderName(value) == FolderNameProblem::None && test.Exists(value))
             found.emplace_back(index, value);
     });
     std::sort(found.begin(), found.end(),

@@ -19,4 +19,14 @@ std::filesystem::path UserConfigHome();
 // The per-user data folder ($XDG_DATA_HOME or ~/.local/share).
 std::filesystem::path UserDataHome();
 
+namespace detail {
+// The system's side of these, one per system (platform/<os>/IniPlaces.cpp): the running
+// executable (GetModuleFileNameW, /proc/self/exe); the roaming folder that comes before
+// $XDG_CONFIG_HOME (%APPDATA% on Windows, none on Linux); whether a murivo.ini beside the
+// executable is the one to use.
+std::filesystem::path RunningExecutable();
+std::filesystem::path RoamingConfigHome();
+bool SettingsFileBelongsBeside(const std::filesystem::path& file);
+} // namespace detail
+
 } // namespace murivo

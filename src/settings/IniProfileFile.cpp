@@ -9,12 +9,6 @@
 #include <iterator>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace murivo {
 
 namespace {
@@ -36,30 +30,6 @@ bool IsPlainKey(std::string_view key) {
            key.front() != ';' && key.front() != '#';
 }
 
-#ifndef _WIN32
-// The file a write must replace: `file` itself, or the end of the chain of links it starts.
-// A dangling link gives the path it points to, so the write creates its target.
-bool ResolveLinks(const std::filesystem::path& file, std::filesystem::path& target, int& error) {
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
-        std::string link(4096, '\0');
-        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-        if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-            error = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        link.resize(static_cast<size_t>(n));
-        const std::filesystem::path next(link);
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    error = ELOOP;
-    return false;
-}
-#endif
-
 } // namespace
 
 IniProfileFile::IniProfileFile(std::filesystem::path file) : m_file(std::move(file)) {
@@ -68,65 +38,7 @@ IniProfileFile::IniProfileFile(std::filesystem::path file) : m_file(std::move(fi
 
 void IniProfileFile::Read() {
     std::string bytes;
-#ifndef _WIN32
-    // The type first, so that neither a pipe nor a device is ever opened; then without blocking,
-    // and the type again on what was opened.
-    struct stat info {};
-    if (stat(m_file.c_str(), &info) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            m_error = {ProfileError::Kind::Unreadable, errno};
-    } else if (!S_ISREG(info.st_mode)) {
-        m_error = {ProfileError::Kind::NotAFile, 0};
-    } else if (const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-               fd < 0) {
-        m_error = {ProfileError::Kind::Unreadable, errno};
-    } else {
-        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            m_error = {ProfileError::Kind::NotAFile, 0};
-        } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
-            m_error = {ProfileError::Kind::TooLarge, 0};
-        } else {
-            // One read past the size seen tells a file that grew meanwhile.
-            bytes.resize(static_cast<size_t>(info.st_size) + 1);
-            size_t got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    m_error = {ProfileError::Kind::Unreadable, errno};
-                    break;
-                }
-                if (n == 0)
-                    break;
-                got += static_cast<size_t>(n);
-                if (got == bytes.size() && bytes.size() <= kMaxFileSize)
-                    bytes.resize(std::min(bytes.size() * 2, kMaxFileSize + 1));
-            }
-            if (!m_error && got > kMaxFileSize)
-                m_error = {ProfileError::Kind::TooLarge, 0};
-            bytes.resize(got);
-        }
-        close(fd);
-    }
-#else
-    std::error_code ec;
-    const auto status = std::filesystem::status(m_file, ec);
-    if (ec) {
-        if (status.type() != std::filesystem::file_type::not_found)
-            m_error = {ProfileError::Kind::Unreadable, ec.value()};
-    } else if (status.type() != std::filesystem::file_type::regular) {
-        m_error = {ProfileError::Kind::NotAFile, 0};
-    } else if (std::filesystem::file_size(m_file, ec) > kMaxFileSize) {
-        m_error = {ProfileError::Kind::TooLarge, 0};
-    } else {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in)
-            m_error = {ProfileError::Kind::Unreadable, 0};
-        else
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-#endif
+    m_error = detail::ReadSettingsFile(m_file, kMaxFileSize, bytes);
     m_bReadFailed = static_cast<bool>(m_error);
     if (m_bReadFailed)
         bytes.clear();
@@ -148,7 +60,7 @@ int IniProfileFile::ParseInt(std::string_view text) {
         value = value * 10u + static_cast<uint32_t>(text[i] - '0');
     if (negative)
         value = 0u - value;
-    return static_cast<int>(value); // two's complement: the same bits the platform returns
+    return static_cast<int>(value); // two's complement: the same bits GetPrivateProfileIntW returns
 }
 
 int IniProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
@@ -190,33 +102,12 @@ bool IniProfileFile::WriteStrings(std::string_view section, const Entries& entri
     for (const auto& [key, value] : entries)
         updated.Set(section, key, value);
 
-    std::filesystem::path target = m_file;
-    std::error_code ec;
-#ifndef _WIN32
-    int error = 0;
-    if (!ResolveLinks(m_file, target, error)) {
-        m_error = {ProfileError::Kind::WriteFailed, error};
+    std::filesystem::path target;
+    if (const ProfileError refused = detail::SettingsWriteTarget(m_file, target)) {
+        m_error = refused;
         return false;
     }
-    // Renaming over a file needs only the folder's permission; the file's own must agree too.
-    struct stat info {};
-    if (lstat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            m_error = {ProfileError::Kind::NotAFile, 0};
-            return false;
-        }
-        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            m_error = {ProfileError::Kind::ReadOnly, errno};
-            return false;
-        }
-    } else if (target == m_file && target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
-    }
-#else
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
     int error = 0;
-#endif
     if (!WriteFileAtomically(target, updated.Serialize(), &error)) {
         m_error = {ProfileError::Kind::WriteFailed, error};
         return false;

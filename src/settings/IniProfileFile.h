@@ -28,7 +28,7 @@ public:
     bool WriteStrings(std::string_view section, const Entries& entries) override;
     ProfileError LastError() const override { return m_error; }
 
-    // The platform's integer reader: blanks, an optional sign, then leading digits; at most the
+    // GetPrivateProfileIntW's reading: blanks, an optional sign, then leading digits; at most the
     // first 29 characters count and the value wraps modulo 2^32.
     static int ParseInt(std::string_view text);
 
@@ -40,5 +40,16 @@ private:
     ProfileError m_error;
     bool m_bReadFailed = false;
 };
+
+namespace detail {
+// The system's side of IniProfileFile, one per system (platform/<os>/IniFileAccess.cpp).
+// Reads the whole file into `bytes` when it is a regular file of at most `maxSize` bytes; a file
+// that is not there reads as empty without an error.
+ProfileError ReadSettingsFile(const std::filesystem::path& file, std::size_t maxSize,
+                              std::string& bytes);
+// The file a write of `file` replaces (where a link points), once its folder is there; an error
+// when it may not be written.
+ProfileError SettingsWriteTarget(const std::filesystem::path& file, std::filesystem::path& target);
+} // namespace detail
 
 } // namespace murivo

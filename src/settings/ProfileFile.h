@@ -39,7 +39,7 @@ public:
 
     virtual ~ProfileFile() = default;
 
-    // Sign and leading digits, like the platform's integer reader: "12abc" is 12, "abc" is 0, an
+    // Sign and leading digits, like GetPrivateProfileIntW: "12abc" is 12, "abc" is 0, an
     // absent or empty value gives `def`. Digits past the 32-bit range wrap modulo 2^32.
     virtual int GetInt(std::string_view section, std::string_view key, int def) const = 0;
     virtual std::string GetString(std::string_view section, std::string_view key,

@@ -56,7 +56,7 @@ public:
     enum class Protocol { XEmbed, StatusNotifierItem };
 
     // The mouse message that an activation of the icon stands for; 0 when it stands for none
-    // (a single left click does nothing, as on the other platform, except where the host reports
+    // (a single left click does nothing, as on Windows, except where the host reports
     // no double-click).
     static std::uint32_t MouseMessageFor(QSystemTrayIcon::ActivationReason reason,
                                          Protocol protocol = Protocol::XEmbed);
