@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <utility>
@@ -13,6 +14,13 @@ namespace {
 
 std::mutex s_keptMutex;
 X11SharedSegment s_kept;
+
+// The keeper asks for nothing, so anything to read on its socket is an error or the end of the
+// connection: its server is gone.
+bool KeeperAlive(xcb_connection_t* keeper) {
+    pollfd socket{xcb_get_file_descriptor(keeper), POLLIN, 0};
+    return !xcb_connection_has_error(keeper) && ::poll(&socket, 1, 0) == 0;
+}
 
 } // namespace
 
@@ -32,7 +40,7 @@ X11SharedSegment X11SharedSegment::Take(const std::string& display, std::size_t 
         std::lock_guard lock(s_keptMutex);
         if (s_kept.address && s_kept.size == size && s_kept.display == display) {
             X11SharedSegment kept = std::exchange(s_kept, X11SharedSegment{});
-            if (kept.keeper && xcb_connection_has_error(kept.keeper)) {
+            if (kept.keeper && !KeeperAlive(kept.keeper)) {
                 // That server is gone; this one maps the segment afresh.
                 xcb_disconnect(kept.keeper);
                 kept.keeper = nullptr;
