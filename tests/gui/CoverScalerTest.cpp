@@ -53,7 +53,19 @@ Scaled Scale(int width, int height, const murivo::CropRect& crop, int outWidth, 
     return scaled;
 }
 
-TEST(CoverScaler, SamplesRampsAtEachOutputPixelsCentre) {
+// Every case with the AVX2 loops (where the processor has them) and with the SSE2 ones.
+class CoverScalerTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { murivo::CoverScaler::AllowAvx2(GetParam()); }
+    void TearDown() override { murivo::CoverScaler::AllowAvx2(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Vectors, CoverScalerTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Avx2WhereAvailable" : "Sse2";
+                         });
+
+TEST_P(CoverScalerTest, SamplesRampsAtEachOutputPixelsCentre) {
     struct Case {
         const char* label;
         int width, height;
@@ -67,7 +79,9 @@ TEST(CoverScaler, SamplesRampsAtEachOutputPixelsCentre) {
         {"cropped off-centre", 100, 60, {5, 7, 64, 48}, 64, 48, 0},
         {"halved by blocks alone", 128, 96, {}, 64, 48, 0},
         {"slightly smaller", 120, 90, {}, 100, 75, 1},
+        {"slightly smaller, an odd width", 120, 90, {}, 99, 74, 1},
         {"smaller by half as much again", 120, 90, {}, 80, 60, 1},
+        {"smaller by a third, an odd width", 120, 90, {}, 87, 65, 1},
         {"smaller by blocks and the filter", 120, 96, {}, 36, 28, 1.5},
         {"larger", 40, 30, {}, 100, 75, 1},
         {"larger one way, cropped the other", 40, 100, {}, 80, 60, 1},
@@ -112,7 +126,7 @@ TEST(CoverScaler, SamplesRampsAtEachOutputPixelsCentre) {
     }
 }
 
-TEST(CoverScaler, TinyPicturesCoverTheOutputInTheirColour) {
+TEST_P(CoverScalerTest, TinyPicturesCoverTheOutputInTheirColour) {
     for (const auto& [width, height] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 3}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const murivo::CropRect crop = murivo::CentredCoverCrop(width, height, 50, 30);

@@ -1,6 +1,7 @@
 #include "platform/linux/CoverScaler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +96,8 @@ void DownSse2(const uint8_t* const* rows, const int16_t* weights, int taps, size
 #if defined(MURIVO_SCALER_AVX2)
 // Where most processors have it, AVX2 does two output pixels (across) or 32 bytes (down) in
 // one pass of the same steps.
-const bool s_avx2 = __builtin_cpu_supports("avx2");
+const bool s_hasAvx2 = __builtin_cpu_supports("avx2");
+std::atomic<bool> s_avx2Allowed{true};
 
 // The weight pairs of two neighbouring output pixels, as AcrossAvx2 takes them: for each pair
 // of taps, eight 32-bit words, the first pixel's pair four times, then the second's.
@@ -229,6 +231,14 @@ void DownPlain(const uint8_t* const* rows, const int16_t* weights, int count, si
 
 } // namespace
 
+void CoverScaler::AllowAvx2(bool allowed) {
+#if defined(MURIVO_SCALER_AVX2)
+    s_avx2Allowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
 CropRect CentredCoverCrop(int width, int height, int outWidth, int outHeight) {
     const double scale = std::max(double(outWidth) / width, double(outHeight) / height);
     const double cropWidth = std::min(double(width), outWidth / scale);
@@ -330,7 +340,8 @@ CoverScaler::CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int o
     m_across = MakeTaps(m_reducedWidth, crop.x / m_block, crop.width / m_block, outWidth);
     m_down = MakeTaps(m_reducedHeight, crop.y / m_block, crop.height / m_block, outHeight);
 #if defined(MURIVO_SCALER_AVX2)
-    if (s_avx2 && !m_across.identity && m_reducedWidth >= m_across.maxTaps &&
+    m_avx2 = s_hasAvx2 && s_avx2Allowed;
+    if (m_avx2 && !m_across.identity && m_reducedWidth >= m_across.maxTaps &&
         (m_across.maxTaps == 2 || m_across.maxTaps == 4)) {
         m_acrossPairs = AvxWeightPairs(m_across.weights.data(), m_across.maxTaps, outWidth);
     }
@@ -415,7 +426,7 @@ void CoverScaler::ResampleDown(int first, int count, const int16_t* weights, uin
         rows[j] = m_ring.data() + size_t((first + j) % m_ringRows) * m_stride;
     }
 #if defined(MURIVO_SCALER_AVX2)
-    if (s_avx2 && taps == m_down.maxTaps) {
+    if (m_avx2 && taps == m_down.maxTaps) {
         return DownAvx2(rows, weights, taps, m_stride, out);
     }
 #endif

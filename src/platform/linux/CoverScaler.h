@@ -28,6 +28,10 @@ public:
 
     CoverScaler(int sourceWidth, int sourceHeight, CropRect crop, int outWidth, int outHeight);
 
+    // Whether scalers made from now on use AVX2 where the processor has it (the default) or
+    // the SSE2 loops that other processors run: tests check both.
+    static void AllowAvx2(bool allowed);
+
     // Takes source rows in order, from 0. Returns the number of output rows now complete;
     // read each with OutputRow before the next PushRow, while `row` is still valid (an output
     // row may be a part of it).
@@ -67,6 +71,7 @@ private:
     int m_outHeight;
     std::size_t m_stride; // of an output row, rounded up for whole vector loads
     Taps m_across;
+    bool m_avx2 = false;
     std::vector<std::int32_t> m_acrossPairs; // m_across's weights laid out for AVX2, if used
     Taps m_down;
     int m_firstColumn = 0; // of the reduced row, the first and past-last ones the taps use
