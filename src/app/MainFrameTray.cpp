@@ -11,7 +11,7 @@
 void CMainFrame::PutTrayIconInPlace() {
     m_hTrayIcon = LoadTrayIconImage();
     m_trayIcon.SetNotifyIconFactory(&murivo::CreateQtNotifyIcon);
-    // The program's own tip (CSystemTray::TRAY_TIP), in the user's language.
+    // The program's own tip (CSystemTray::kTrayTip), in the user's language.
     m_trayIcon.SetTipText(murivo::Translated(murivo::TextId::kTrayTip).toStdU16String());
     // Hosts that draw the icon's menu themselves read the same rows, at the moment they show it.
     m_trayIcon.SetHostMenu({[this] { return BuildTrayMenu(m_nTimerId == 0); },
@@ -20,7 +20,7 @@ void CMainFrame::PutTrayIconInPlace() {
     m_trayIcon.Create(
         [this](std::uint32_t message, std::uintptr_t wParam,
                std::intptr_t lParam) -> std::intptr_t {
-            if (message != murivo::wm::TrayIconNotify) {
+            if (message != murivo::kWmTrayIconNotify) {
                 return 0;
             }
             return OnTrayIconNotify(wParam, lParam);
@@ -34,10 +34,10 @@ void CMainFrame::DestroyTrayIconImage() {
 
 long CMainFrame::OnTrayIconNotify(std::uintptr_t, std::intptr_t lParam) {
     switch (static_cast<std::uint32_t>(lParam) & 0xFFFFu) {
-    case murivo::wm::RButtonUp:
+    case murivo::kWmRButtonUp:
         ShowTrayMenu();
         break;
-    case murivo::wm::LButtonDblClk:
+    case murivo::kWmLButtonDblClk:
         RunSettingsAndRestart();
         break;
     default:

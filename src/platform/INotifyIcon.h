@@ -10,27 +10,24 @@
 namespace murivo {
 
 // Message values shared by the tray logic, the notify-icon services and the windows that receive
-// the icon's notifications. They keep the Win32 numbers (WM_SETTINGCHANGE, WM_LBUTTONDBLCLK, ...)
-// so both builds agree.
-namespace wm {
-inline constexpr std::uint32_t SettingChange = 0x001A;
-inline constexpr std::uint32_t LButtonDblClk = 0x0203;
-inline constexpr std::uint32_t RButtonUp = 0x0205;
+// the icon's notifications. They keep the Win32 numbers (WM_SETTINGCHANGE, WM_LBUTTONDBLCLK,
+// WM_RBUTTONUP, WM_APP + 123) so that both builds agree.
+inline constexpr std::uint32_t kWmSettingChange = 0x001A;
+inline constexpr std::uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr std::uint32_t kWmRButtonUp = 0x0205;
 // The icon's callback message (application range + 123).
-inline constexpr std::uint32_t TrayIconNotify = 0x807B;
-// Broadcast after the tray was re-created; an id from the registered-message range.
-inline constexpr std::uint32_t TaskbarCreated = 0xC0DE;
-} // namespace wm
+inline constexpr std::uint32_t kWmTrayIconNotify = 0x807B;
+// Broadcast after the tray was re-created ("TaskbarCreated"); an id from the registered-message
+// range.
+inline constexpr std::uint32_t kWmTaskbarCreated = 0xC0DE;
 
-// wParam of wm::SettingChange when the desktop's work area changed.
-inline constexpr std::uint32_t SpiSetWorkArea = 47;
+// wParam of kWmSettingChange when the desktop's work area changed (SPI_SETWORKAREA).
+inline constexpr std::uint32_t kSpiSetWorkArea = 47;
 
-// Which fields of NotifyIconData a request carries.
-namespace nif {
-inline constexpr std::uint32_t Message = 0x1;
-inline constexpr std::uint32_t Icon = 0x2;
-inline constexpr std::uint32_t Tip = 0x4;
-} // namespace nif
+// Which fields of NotifyIconData a request carries (NIF_MESSAGE, NIF_ICON, NIF_TIP).
+inline constexpr std::uint32_t kNifMessage = 0x1;
+inline constexpr std::uint32_t kNifIcon = 0x2;
+inline constexpr std::uint32_t kNifTip = 0x4;
 
 // A window procedure: what stands in for a window handle. Empty means no window.
 using MessageTarget = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam,
@@ -72,7 +69,7 @@ public:
     virtual bool Delete(const NotifyIconData& data) = 0;
 
     // Registers a window for the two broadcasts after which icons must be added again:
-    // wm::TaskbarCreated when the tray was re-created, and wm::SettingChange with SpiSetWorkArea
+    // kWmTaskbarCreated when the tray was re-created, and kWmSettingChange with kSpiSetWorkArea
     // in wParam when the work area changed. Both arrive later from the event loop, never inside
     // a request. Returns 0 when no receiver could be made.
     virtual HiddenWindow CreateHiddenWindow(MessageTarget windowProc) = 0;

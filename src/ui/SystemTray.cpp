@@ -13,7 +13,7 @@ CSystemTray::~CSystemTray() {
     m_bAddPending = false;
     // The menu's receiver goes with this object.
     if (m_bIconsSupported && m_hostMenu.rows) {
-        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, {});
+        m_pNotifyIcon->SetHostMenu(kTrayIconId, {});
     }
     if (m_bIconsSupported && !m_bIconRemoved) {
         m_iconData.uFlags = 0;
@@ -50,7 +50,7 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     }
     s_maxTipLength = 128;
     if (m_hostMenu.rows) {
-        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, m_hostMenu);
+        m_pNotifyIcon->SetHostMenu(kTrayIconId, m_hostMenu);
     }
 
     // Its result does not matter: without it only the re-adds are lost.
@@ -67,9 +67,9 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
             return WindowProc(message, wParam, lParam);
         };
     }
-    m_iconData.uID = TRAY_ICON_ID;
-    m_iconData.uFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
-    m_iconData.uCallbackMessage = murivo::wm::TrayIconNotify;
+    m_iconData.uID = kTrayIconId;
+    m_iconData.uFlags = murivo::kNifMessage | murivo::kNifIcon | murivo::kNifTip;
+    m_iconData.uCallbackMessage = murivo::kWmTrayIconNotify;
     m_iconData.hIcon = icon;
     m_iconData.szTip = m_strTip.substr(0, s_maxTipLength - 1);
 
@@ -95,13 +95,13 @@ void CSystemTray::SetTipText(std::u16string tip) {
 void CSystemTray::SetHostMenu(murivo::HostMenu menu) {
     m_hostMenu = std::move(menu);
     if (m_bIconsSupported) {
-        m_pNotifyIcon->SetHostMenu(TRAY_ICON_ID, m_hostMenu);
+        m_pNotifyIcon->SetHostMenu(kTrayIconId, m_hostMenu);
     }
 }
 
 void CSystemTray::RefreshHostMenu() {
     if (m_bIconsSupported) {
-        m_pNotifyIcon->RefreshHostMenu(TRAY_ICON_ID);
+        m_pNotifyIcon->RefreshHostMenu(kTrayIconId);
     }
 }
 
@@ -121,7 +121,7 @@ std::intptr_t CSystemTray::OnTaskbarCreated(std::uintptr_t, std::intptr_t) {
 }
 
 void CSystemTray::OnSettingChange(std::uint32_t flags, const char16_t*) {
-    if (flags != murivo::SpiSetWorkArea) {
+    if (flags != murivo::kSpiSetWorkArea) {
         return;
     }
     m_bAddPending = !m_bIconHidden;
@@ -133,9 +133,9 @@ void CSystemTray::OnSettingChange(std::uint32_t flags, const char16_t*) {
 std::intptr_t CSystemTray::WindowProc(std::uint32_t message, std::uintptr_t wParam,
                                       std::intptr_t lParam) {
     switch (message) {
-    case murivo::wm::TaskbarCreated:
+    case murivo::kWmTaskbarCreated:
         return OnTaskbarCreated(wParam, lParam);
-    case murivo::wm::SettingChange:
+    case murivo::kWmSettingChange:
         OnSettingChange(static_cast<std::uint32_t>(wParam),
                         reinterpret_cast<const char16_t*>(lParam));
         return 0;

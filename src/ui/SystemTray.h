@@ -13,9 +13,9 @@
 // takes it away. The icon's mouse notifications go to the target given to Create.
 class CSystemTray {
 public:
-    static constexpr std::uint32_t TRAY_ICON_ID = 132;
+    static constexpr std::uint32_t kTrayIconId = 132;
     // The tip in Korean; the icon shows it in the user's language.
-    static inline const std::u16string TRAY_TIP = murivo::Utf16Text(murivo::TextId::kTrayTip);
+    static inline const std::u16string kTrayTip = murivo::Utf16Text(murivo::TextId::kTrayTip);
 
     using NotifyIconFactory = std::function<std::unique_ptr<murivo::INotifyIcon>()>;
 
@@ -35,7 +35,7 @@ public:
     void UseNotifyIcon(murivo::INotifyIcon& notifyIcon);
     // Makes the desktop's own service when Create finds none; without one, no icon.
     void SetNotifyIconFactory(NotifyIconFactory factory);
-    // The tip Create puts on the icon, in place of TRAY_TIP (the frame gives it in the user's
+    // The tip Create puts on the icon, in place of kTrayTip (the frame gives it in the user's
     // language).
     void SetTipText(std::u16string tip);
     // The icon's menu for tray hosts that show it themselves; given before Create, it is in place
@@ -74,7 +74,7 @@ private:
     murivo::INotifyIcon::HiddenWindow m_hWnd = 0;
     murivo::HostMenu m_hostMenu;
     NotifyIconFactory m_notifyIconFactory;
-    std::u16string m_strTip = TRAY_TIP;
+    std::u16string m_strTip = kTrayTip;
 
     static inline int s_maxTipLength = 0;
     static inline murivo::INotifyIcon* s_defaultNotifyIcon = nullptr;

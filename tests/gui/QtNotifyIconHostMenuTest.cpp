@@ -45,9 +45,9 @@ std::vector<std::string> Texts(const QMenu& menu) {
 murivo::NotifyIconData IconRecord(const QIcon* icon) {
     murivo::NotifyIconData data;
     data.uID = 132;
-    data.uFlags = murivo::nif::Icon | murivo::nif::Tip;
+    data.uFlags = murivo::kNifIcon | murivo::kNifTip;
     data.hIcon = icon;
-    data.szTip = CSystemTray::TRAY_TIP;
+    data.szTip = CSystemTray::kTrayTip;
     return data;
 }
 
@@ -148,8 +148,8 @@ TEST_F(HostMenu, SingleClickStandsForTheDoubleClickOnlyWhereNoDoubleClickComes) 
         icons.SetProtocolProbe([protocol] { return protocol; });
         std::vector<std::intptr_t> messages;
         murivo::NotifyIconData data = IconRecord(image.get());
-        data.uFlags |= murivo::nif::Message;
-        data.uCallbackMessage = murivo::wm::TrayIconNotify;
+        data.uFlags |= murivo::kNifMessage;
+        data.uCallbackMessage = murivo::kWmTrayIconNotify;
         data.hWnd = [&messages](std::uint32_t, std::uintptr_t, std::intptr_t lParam) {
             messages.push_back(lParam);
             return std::intptr_t{1};

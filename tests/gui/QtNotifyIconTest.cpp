@@ -30,10 +30,10 @@ murivo::NotifyIconData TrayRecord(murivo::MessageTarget target, const QIcon* ico
     murivo::NotifyIconData data;
     data.hWnd = std::move(target);
     data.uID = 132;
-    data.uFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
-    data.uCallbackMessage = murivo::wm::TrayIconNotify;
+    data.uFlags = murivo::kNifMessage | murivo::kNifIcon | murivo::kNifTip;
+    data.uCallbackMessage = murivo::kWmTrayIconNotify;
     data.hIcon = icon;
-    data.szTip = CSystemTray::TRAY_TIP;
+    data.szTip = CSystemTray::kTrayTip;
     return data;
 }
 
@@ -89,7 +89,7 @@ TEST(QtNotifyIcon, IconAddedBeforeAnyTrayHostIsShownWhenOneAppears) {
     // Something that is not yet a host (a watcher without its host): still waiting.
     service.OnTrayHostAppeared("test");
     EXPECT_EQ(service.TrayIconFor(132), nullptr);
-    EXPECT_EQ(hidden, (std::vector<Message>{{murivo::wm::TaskbarCreated, 0, 0}}));
+    EXPECT_EQ(hidden, (std::vector<Message>{{murivo::kWmTaskbarCreated, 0, 0}}));
 
     hostThere = true;
     service.OnTrayHostAppeared("test");
@@ -122,7 +122,7 @@ TEST(QtNotifyIcon, ModifyChangesOnlyTheFieldsItCarries) {
     service.SetTrayHostProbe([] { return true; });
     murivo::NotifyIconData data = TrayRecord({}, icon.get());
     service.Add(data);
-    data.uFlags = murivo::nif::Tip;
+    data.uFlags = murivo::kNifTip;
     data.szTip = u"다른 설명";
     data.hIcon = nullptr;
     service.Modify(data);
@@ -144,7 +144,7 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesHiddenWindowsFromTheEventLoop) {
     Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
     EXPECT_TRUE(first.empty()) << "broadcast inside the signal";
     QCoreApplication::processEvents();
-    EXPECT_EQ(first, (std::vector<Message>{{murivo::wm::SettingChange, 47, 0}}));
+    EXPECT_EQ(first, (std::vector<Message>{{murivo::kWmSettingChange, 47, 0}}));
     EXPECT_TRUE(second.empty()) << "a destroyed hidden window still received it";
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 using Op = FakeNotifyIcon::Op;
-constexpr std::uint32_t kAddFlags = murivo::nif::Message | murivo::nif::Icon | murivo::nif::Tip;
+constexpr std::uint32_t kAddFlags = murivo::kNifMessage | murivo::kNifIcon | murivo::kNifTip;
 constexpr std::uint32_t kSetDeskWallpaper = 20; // a setting change that is not the work area
 
 struct Step {
@@ -52,13 +52,13 @@ TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
                 tray.Create({}, &icon);
                 break;
             case Step::TaskbarCreated:
-                fake.Broadcast(murivo::wm::TaskbarCreated);
+                fake.Broadcast(murivo::kWmTaskbarCreated);
                 break;
             case Step::WorkAreaChanged:
-                fake.Broadcast(murivo::wm::SettingChange, murivo::SpiSetWorkArea);
+                fake.Broadcast(murivo::kWmSettingChange, murivo::kSpiSetWorkArea);
                 break;
             case Step::OtherSettingChanged:
-                fake.Broadcast(murivo::wm::SettingChange, kSetDeskWallpaper);
+                fake.Broadcast(murivo::kWmSettingChange, kSetDeskWallpaper);
                 break;
             }
             fake.results.clear();
@@ -199,7 +199,7 @@ TEST(SystemTray, WithoutTargetTheHiddenWindowTakesTheNotifications) {
     EXPECT_EQ(window(0x807B, 132, 0x0205), 0);
     EXPECT_EQ(fake.requests.size(), 1u) << "a mouse notification must not re-add the icon";
     // It is the hidden window: the broadcasts sent to it are handled.
-    window(murivo::wm::TaskbarCreated, 0, 0);
+    window(murivo::kWmTaskbarCreated, 0, 0);
     EXPECT_EQ(fake.Count(Op::Add), 2);
 }
 
@@ -209,8 +209,8 @@ TEST(SystemTray, ReAddsKeepEveryFieldOfTheFirstAdd) {
     CSystemTray tray(fake);
     tray.Create([](std::uint32_t, std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; },
                 &icon);
-    fake.Broadcast(murivo::wm::TaskbarCreated);
-    fake.Broadcast(murivo::wm::SettingChange, murivo::SpiSetWorkArea);
+    fake.Broadcast(murivo::kWmTaskbarCreated);
+    fake.Broadcast(murivo::kWmSettingChange, murivo::kSpiSetWorkArea);
     ASSERT_EQ(fake.requests.size(), 3u);
     for (const auto& request : fake.requests) {
         EXPECT_EQ(request.data.uID, 132u);

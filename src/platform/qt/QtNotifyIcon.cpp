@@ -46,7 +46,7 @@ QtNotifyIcon::~QtNotifyIcon() {
 
 void QtNotifyIcon::WatchScreen(QScreen* screen) {
     connect(screen, &QScreen::availableGeometryChanged, this,
-            [this] { PostBroadcast(wm::SettingChange, SpiSetWorkArea, "work area changed"); });
+            [this] { PostBroadcast(kWmSettingChange, kSpiSetWorkArea, "work area changed"); });
 }
 
 void QtNotifyIcon::PostBroadcast(std::uint32_t message, std::uintptr_t wParam, const char* why) {
@@ -71,7 +71,7 @@ void QtNotifyIcon::OnTrayHostAppeared(const char* how) {
             }
         }
     }
-    Broadcast(wm::TaskbarCreated, 0, 0);
+    Broadcast(kWmTaskbarCreated, 0, 0);
 }
 
 QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
@@ -119,18 +119,18 @@ void QtNotifyIcon::DestroyHiddenWindow(HiddenWindow window) {
 }
 
 void QtNotifyIcon::ApplyFields(Icon& icon, const NotifyIconData& data) {
-    if (data.uFlags & nif::Message) {
+    if (data.uFlags & kNifMessage) {
         icon.target = data.hWnd;
         icon.callbackMessage = data.uCallbackMessage;
     }
-    if (data.uFlags & nif::Icon) {
+    if (data.uFlags & kNifIcon) {
         const auto* image = static_cast<const QIcon*>(data.hIcon);
         icon.image = image != nullptr ? *image : QIcon();
         if (icon.tray) {
             icon.tray->setIcon(icon.image);
         }
     }
-    if (data.uFlags & nif::Tip) {
+    if (data.uFlags & kNifTip) {
         icon.tip = QString::fromStdU16String(data.szTip);
         if (icon.tray) {
             icon.tray->setToolTip(icon.tip);
@@ -262,11 +262,11 @@ std::uint32_t QtNotifyIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason re
                                             Protocol protocol) {
     switch (reason) {
     case QSystemTrayIcon::Context:
-        return wm::RButtonUp;
+        return kWmRButtonUp;
     case QSystemTrayIcon::DoubleClick:
-        return wm::LButtonDblClk;
+        return kWmLButtonDblClk;
     case QSystemTrayIcon::Trigger:
-        return protocol == Protocol::StatusNotifierItem ? wm::LButtonDblClk : 0;
+        return protocol == Protocol::StatusNotifierItem ? kWmLButtonDblClk : 0;
     default:
         return 0;
     }
