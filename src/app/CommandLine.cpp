@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace murivo {
+
 namespace {
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
@@ -14,23 +16,23 @@ std::string Lower(std::string text) {
 
 constexpr struct {
     const char* name;
-    CCommandLineInfo::Verb verb;
+    CommandLineInfo::Verb verb;
 } kVerbs[] = {
-    {"next", CCommandLineInfo::Verb::Next},         {"previous", CCommandLineInfo::Verb::Previous},
-    {"pause", CCommandLineInfo::Verb::Pause},       {"settings", CCommandLineInfo::Verb::Settings},
-    {"navigate", CCommandLineInfo::Verb::Navigate}, {"quit", CCommandLineInfo::Verb::Quit},
+    {"next", CommandLineInfo::Verb::Next},         {"previous", CommandLineInfo::Verb::Previous},
+    {"pause", CommandLineInfo::Verb::Pause},       {"settings", CommandLineInfo::Verb::Settings},
+    {"navigate", CommandLineInfo::Verb::Navigate}, {"quit", CommandLineInfo::Verb::Quit},
 };
 
-CCommandLineInfo::Verb VerbNamed(const std::string& name) {
+CommandLineInfo::Verb VerbNamed(const std::string& name) {
     for (const auto& entry : kVerbs) {
         if (name == entry.name)
             return entry.verb;
     }
-    return CCommandLineInfo::Verb::None;
+    return CommandLineInfo::Verb::None;
 }
 } // namespace
 
-const char* VerbName(CCommandLineInfo::Verb verb) {
+const char* VerbName(CommandLineInfo::Verb verb) {
     for (const auto& entry : kVerbs) {
         if (verb == entry.verb)
             return entry.name;
@@ -38,15 +40,15 @@ const char* VerbName(CCommandLineInfo::Verb verb) {
     return "";
 }
 
-CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
-    CCommandLineInfo info;
+CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLineInfo info;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
         if (dashes == 0 && murivo::SlashStartsSwitch() && argument.rfind('/', 0) == 0)
             dashes = 1;
         if (dashes == 0 || argument.size() == dashes) {
-            info.m_strError = "unexpected argument: " + argument;
+            info.m_error = "unexpected argument: " + argument;
             return info;
         }
         std::string name = argument.substr(dashes);
@@ -61,53 +63,53 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
         if (name == "config") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
-                    info.m_strError = "option --config needs a file";
+                    info.m_error = "option --config needs a file";
                     return info;
                 }
                 value = arguments[++i];
             }
-            info.m_bHasConfig = true;
-            info.m_strConfigFile = value;
+            info.m_hasConfig = true;
+            info.m_configFile = value;
             continue;
         }
         if (hasValue) {
-            info.m_strError = "option --" + name + " takes no value";
+            info.m_error = "option --" + name + " takes no value";
             return info;
         }
         if (name == "register" || name == "regserver")
-            info.m_nShellCommand = CCommandLineInfo::ShellCommand::AppRegister;
+            info.m_shellCommand = CommandLineInfo::ShellCommand::AppRegister;
         else if (name == "unregister" || name == "unregserver")
-            info.m_nShellCommand = CCommandLineInfo::ShellCommand::AppUnregister;
+            info.m_shellCommand = CommandLineInfo::ShellCommand::AppUnregister;
         else if (name == "embedding")
-            info.m_bRunEmbedded = true;
+            info.m_runEmbedded = true;
         else if (name == "automation")
-            info.m_bRunAutomated = true;
+            info.m_runAutomated = true;
         else if (name == "list")
-            info.m_bList = true;
+            info.m_list = true;
         else if (name == "help" || name == "h")
-            info.m_bHelp = true;
+            info.m_help = true;
         else if (name == "version")
-            info.m_bVersion = true;
-        else if (CCommandLineInfo::Verb verb = VerbNamed(name);
-                 verb != CCommandLineInfo::Verb::None) {
+            info.m_version = true;
+        else if (CommandLineInfo::Verb verb = VerbNamed(name);
+                 verb != CommandLineInfo::Verb::None) {
             // One command per start: two would reach the running program in no settled order.
-            if (info.m_nVerb != CCommandLineInfo::Verb::None && info.m_nVerb != verb) {
-                info.m_strError = "only one of --next, --previous, --pause, --settings, "
-                                  "--navigate and --quit at a time";
+            if (info.m_verb != CommandLineInfo::Verb::None && info.m_verb != verb) {
+                info.m_error = "only one of --next, --previous, --pause, --settings, "
+                               "--navigate and --quit at a time";
                 return info;
             }
-            info.m_nVerb = verb;
+            info.m_verb = verb;
         } else {
-            info.m_strError = "unknown option: " + argument;
+            info.m_error = "unknown option: " + argument;
             return info;
         }
     }
-    const bool otherAction = info.m_bList || info.m_bRunEmbedded || info.m_bRunAutomated ||
-                             info.m_nShellCommand != CCommandLineInfo::ShellCommand::FileNew;
-    if (info.m_nVerb != CCommandLineInfo::Verb::None && otherAction && !info.m_bHelp &&
-        !info.m_bVersion) {
-        info.m_strError = std::string("--") + VerbName(info.m_nVerb) +
-                          " goes to the running Murivo and takes no other action";
+    const bool otherAction = info.m_list || info.m_runEmbedded || info.m_runAutomated ||
+                             info.m_shellCommand != CommandLineInfo::ShellCommand::FileNew;
+    if (info.m_verb != CommandLineInfo::Verb::None && otherAction && !info.m_help &&
+        !info.m_version) {
+        info.m_error = std::string("--") + VerbName(info.m_verb) +
+                       " goes to the running Murivo and takes no other action";
     }
     return info;
 }
@@ -139,3 +141,5 @@ std::string UsageText() {
            "Options take one or two dashes and ignore letter case; --regserver and\n"
            "--unregserver are the same as --register and --unregister.\n";
 }
+
+} // namespace murivo

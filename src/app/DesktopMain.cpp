@@ -2,7 +2,7 @@
 
 #include "app/MurivoApp.h"
 
-int MurivoRunDesktop(const DesktopStart* start) {
+int MurivoRunDesktop(const murivo::DesktopStart* start) {
     CMurivoApp app(*start);
     return app.Run();
 }

@@ -11,7 +11,9 @@
 #define MURIVO_DESKTOP_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" MURIVO_DESKTOP_EXPORT int MurivoRunDesktop(const DesktopStart* start);
+extern "C" MURIVO_DESKTOP_EXPORT int MurivoRunDesktop(const murivo::DesktopStart* start);
 
+namespace murivo {
 // Its name in the module, for dlsym.
 inline constexpr const char* kDesktopEntryName = "MurivoRunDesktop";
+} // namespace murivo

@@ -5,6 +5,8 @@
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
 
+namespace murivo {
+
 void FeedFolders(const CDataStore& store, CWallPaper& list) {
     std::string folder;
     for (int i = 0; i < store.m_nFolderCount; ++i) {
@@ -12,3 +14,5 @@ void FeedFolders(const CDataStore& store, CWallPaper& list) {
             list.AddFolder(FolderPath(folder));
     }
 }
+
+} // namespace murivo

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace murivo {
+
 // Window-timer semantics for the frame: SetTimer returns the timer's id (0 on failure) and ticks
 // arrive on the interface thread through the callback until KillTimer.
 class ITimerService {
@@ -14,3 +16,5 @@ public:
     virtual std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t periodMs) = 0;
     virtual void KillTimer(std::uintptr_t id) = 0;
 };
+
+} // namespace murivo

@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/TrayMenu.h"
 
-unsigned InstanceServer::CommandIdFor(const std::string& word) {
-    using Verb = CCommandLineInfo::Verb;
+unsigned murivo::InstanceServer::CommandIdFor(const std::string& word) {
+    using Verb = murivo::CommandLineInfo::Verb;
     static constexpr struct {
         Verb verb;
         unsigned id;
@@ -14,13 +14,13 @@ unsigned InstanceServer::CommandIdFor(const std::string& word) {
         {Verb::Navigate, ID_TRAY_NAVIGATE}, {Verb::Quit, ID_APP_EXIT},
     };
     for (const auto& command : kCommands) {
-        if (word == VerbName(command.verb))
+        if (word == murivo::VerbName(command.verb))
             return command.id;
     }
     return 0;
 }
 
-std::string InstanceServer::Take(const std::string& word) {
+std::string murivo::InstanceServer::Take(const std::string& word) {
     const unsigned id = CommandIdFor(word);
     if (id == 0)
         return "unknown request";
@@ -31,12 +31,13 @@ std::string InstanceServer::Take(const std::string& word) {
     return murivo::kInstanceAnswerOk;
 }
 
-InstanceServer::InstanceServer(murivo::InstanceHandle listenFd, murivo::InstanceAddress address,
-                               std::function<void(unsigned)> onCommand, QObject* parent)
+murivo::InstanceServer::InstanceServer(murivo::InstanceHandle listenFd,
+                                       murivo::InstanceAddress address,
+                                       std::function<void(unsigned)> onCommand, QObject* parent)
     : QObject(parent), m_onCommand(std::move(onCommand)) {
     if (listenFd >= 0)
         m_listener = murivo::ListenForInstances(
             listenFd, std::move(address), [this](const std::string& word) { return Take(word); });
 }
 
-InstanceServer::~InstanceServer() = default;
+murivo::InstanceServer::~InstanceServer() = default;

@@ -8,6 +8,8 @@
 #include "platform/InstanceChannel.h"
 #include "platform/qt/InstanceListener.h"
 
+namespace murivo {
+
 // Takes the requests of later starts on the socket the start-up listens on: each connection
 // brings one word ("next", "settings", ...), which is answered and then handed on as the tray
 // menu's command id. Unknown words are refused and change nothing.
@@ -29,3 +31,5 @@ private:
     std::function<void(unsigned)> m_onCommand;
     std::unique_ptr<murivo::InstanceListener> m_listener;
 };
+
+} // namespace murivo

@@ -5,11 +5,11 @@
 #include "settings/IntervalTable.h"
 #include "ui/ModalWindows.h"
 
-CMainFrame::CMainFrame(ITimerService* timer, murivo::INotifyIcon* notifyIcon) {
+CMainFrame::CMainFrame(murivo::ITimerService* timer, murivo::INotifyIcon* notifyIcon) {
     if (notifyIcon != nullptr)
         m_trayIcon.UseNotifyIcon(*notifyIcon);
     if (timer == nullptr) {
-        m_ownTimer = std::make_unique<QtTimerService>();
+        m_ownTimer = std::make_unique<murivo::QtTimerService>();
         timer = m_ownTimer.get();
     }
     m_timer = timer;
@@ -26,9 +26,9 @@ int CMainFrame::OnCreate() {
     if (m_dataStore.m_bSetupOnStart) {
         // A dialog cancelled at start still leaves the stored folders to rotate.
         if (!RunSettingsDialog())
-            FeedFolders(m_dataStore, m_wallPaper);
+            murivo::FeedFolders(m_dataStore, m_wallPaper);
     } else {
-        FeedFolders(m_dataStore, m_wallPaper);
+        murivo::FeedFolders(m_dataStore, m_wallPaper);
     }
     if (m_dataStore.m_bRandom)
         m_wallPaper.Shuffle();

@@ -9,8 +9,10 @@
 #include "settings/DataStore.h"
 #include "ui/SystemTray.h"
 
-class ITimerService;
 class CWallNaviDlg;
+namespace murivo {
+class ITimerService;
+} // namespace murivo
 
 // The hidden main frame: owns the wallpaper list, the settings, the rotation timer, the tray icon
 // and the navigation dialog. It never shows a window of its own.
@@ -21,7 +23,8 @@ public:
 
     // Null timer: Qt timers precise enough for a 24-hour period. Null notify icon: the desktop's
     // own notification area (QtNotifyIcon); a given one must outlive the frame.
-    explicit CMainFrame(ITimerService* timer = nullptr, murivo::INotifyIcon* notifyIcon = nullptr);
+    explicit CMainFrame(murivo::ITimerService* timer = nullptr,
+                        murivo::INotifyIcon* notifyIcon = nullptr);
     ~CMainFrame() override;
 
     int OnCreate();
@@ -71,8 +74,8 @@ private:
     void RunSettingsAndRestart();
     void OpenUpdateSearch();
 
-    std::unique_ptr<ITimerService> m_ownTimer;
-    ITimerService* m_timer = nullptr;
+    std::unique_ptr<murivo::ITimerService> m_ownTimer;
+    murivo::ITimerService* m_timer = nullptr;
     bool m_bDestroyed = false;
     bool m_bCreating = false;
     bool m_bCloseRequested = false;

@@ -15,6 +15,6 @@ bool CMainFrame::RunSettingsDialog() {
     // The list starts afresh: pictures of removed folders leave it, and the remaining ones are
     // not appended a second time.
     m_wallPaper.Clear();
-    FeedFolders(m_dataStore, m_wallPaper);
+    murivo::FeedFolders(m_dataStore, m_wallPaper);
     return true;
 }

@@ -9,12 +9,12 @@
 // The notification-area icon's part of the frame.
 
 void CMainFrame::PutTrayIconInPlace() {
-    m_hTrayIcon = LoadTrayIconImage();
+    m_hTrayIcon = murivo::LoadTrayIconImage();
     m_trayIcon.SetNotifyIconFactory(&murivo::CreateQtNotifyIcon);
     // The program's own tip (CSystemTray::kTrayTip), in the user's language.
     m_trayIcon.SetTipText(murivo::Translated(murivo::TextId::kTrayTip).toStdU16String());
     // Hosts that draw the icon's menu themselves read the same rows, at the moment they show it.
-    m_trayIcon.SetHostMenu({[this] { return BuildTrayMenu(m_nTimerId == 0); },
+    m_trayIcon.SetHostMenu({[this] { return murivo::BuildTrayMenu(m_nTimerId == 0); },
                             [this](std::uint32_t id) { OnTrayCommand(id); }});
     // The frame is the icon's window: its callback message comes to OnTrayIconNotify.
     m_trayIcon.Create(

@@ -13,7 +13,7 @@
 void CMainFrame::ShowTrayMenu() {
     // Built afresh each time, so the pause row tells the rotation's state at this moment. A
     // dismissed menu gives no command.
-    OnTrayCommand(murivo::TrayMenuPopup::Run(BuildTrayMenu(m_nTimerId == 0)));
+    OnTrayCommand(murivo::TrayMenuPopup::Run(murivo::BuildTrayMenu(m_nTimerId == 0)));
 }
 
 void CMainFrame::OnTrayCommand(unsigned id) {
@@ -72,5 +72,5 @@ void CMainFrame::OpenUpdateSearch() {
     // nothing but http and https through.
     const murivo::PlatformSettings platform =
         murivo::PlatformSettings::Load(murivo::ResolveIniPath());
-    murivo::ui::OpenUrl(UpdateSearchAddress(platform.homePage));
+    murivo::OpenUrl(murivo::UpdateSearchAddress(platform.homePage));
 }

@@ -20,7 +20,7 @@
 #include "settings/PlatformSettings.h"
 #include "text/TextTable.h"
 
-CMurivoApp::CMurivoApp(const DesktopStart& start)
+CMurivoApp::CMurivoApp(const murivo::DesktopStart& start)
     : m_argc(*start.argc), m_argv(start.argv), m_cmdInfo(*start.cmdInfo),
       m_instanceFd(start.instanceFd) {
     if (start.instanceAddress != nullptr)
@@ -55,12 +55,12 @@ int CMurivoApp::ExitInstance() {
 bool CMurivoApp::InitInstance() {
     // The start-up has already answered help, version, registration and --list; this process
     // keeps its own copy of the settings path.
-    if (m_cmdInfo.m_bHasConfig)
-        murivo::SetIniPathOverride(m_cmdInfo.m_strConfigFile);
-    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated)
+    if (m_cmdInfo.m_hasConfig)
+        murivo::SetIniPathOverride(m_cmdInfo.m_configFile);
+    if (m_cmdInfo.m_runEmbedded || m_cmdInfo.m_runAutomated)
         return RunWithoutWindow();
 
-    SignalBridge::InstallHandlers();
+    murivo::SignalBridge::InstallHandlers();
     murivo::ReleaseTerminationSignals();
     std::string reason = murivo::WhyNoDisplay();
     if (!reason.empty()) {
@@ -84,38 +84,40 @@ bool CMurivoApp::InitInstance() {
 
     // Each picture the desktop took is announced on the session bus from the event loop,
     // whichever thread set it.
-    ObservedWallpaperSetter::Observer announce = [this](const std::filesystem::path& picture) {
-        const QString shown = murivo::ShownPath(picture);
-        QMetaObject::invokeMethod(
-            m_app.get(),
-            [this, shown] {
-                if (m_sessionBus != nullptr)
-                    m_sessionBus->OnPictureShown(shown);
-            },
-            Qt::QueuedConnection);
-    };
-    m_setter = std::make_unique<ObservedWallpaperSetter>(
+    murivo::ObservedWallpaperSetter::Observer announce =
+        [this](const std::filesystem::path& picture) {
+            const QString shown = murivo::ShownPath(picture);
+            QMetaObject::invokeMethod(
+                m_app.get(),
+                [this, shown] {
+                    if (m_sessionBus != nullptr)
+                        m_sessionBus->OnPictureShown(shown);
+                },
+                Qt::QueuedConnection);
+        };
+    m_setter = std::make_unique<murivo::ObservedWallpaperSetter>(
         murivo::CreateWallpaperSetter(murivo::PlatformSettings::Load(murivo::ResolveIniPath())),
         std::move(announce));
     CWallPaper::SetWallpaperSetter(m_setter.get());
 
     m_pMainWnd = new CMainFrame();
-    m_signals = new SignalBridge(m_app.get());
-    QObject::connect(m_signals, &SignalBridge::terminationRequested, m_pMainWnd,
+    m_signals = new murivo::SignalBridge(m_app.get());
+    QObject::connect(m_signals, &murivo::SignalBridge::terminationRequested, m_pMainWnd,
                      &CMainFrame::PostClose);
     QObject::connect(m_pMainWnd, &CMainFrame::frameDestroyed, m_app.get(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // In place before OnCreate: a settings dialog at start or a long folder scan runs inside it,
     // and a later start is answered from there (the dialog's loop) or right after.
-    m_instanceServer = new InstanceServer(m_instanceFd, m_instanceAddress, [this](unsigned id) {
-        if (m_pMainWnd != nullptr)
-            m_pMainWnd->OnTrayCommand(id);
-    });
+    m_instanceServer =
+        new murivo::InstanceServer(m_instanceFd, m_instanceAddress, [this](unsigned id) {
+            if (m_pMainWnd != nullptr)
+                m_pMainWnd->OnTrayCommand(id);
+        });
     PutOnSessionBus();
     m_pMainWnd->OnCreate();
     // A user who saw no settings dialog at start and gets no icon would see nothing at all.
     if (!m_pMainWnd->m_dataStore.m_bSetupOnStart) {
-        new TrayAbsenceNotice(
+        new murivo::TrayAbsenceNotice(
             [this] { return m_pMainWnd != nullptr && !m_pMainWnd->m_trayIcon.IsIconHidden(); },
             m_app.get());
     }
@@ -140,9 +142,9 @@ void CMurivoApp::PutOnSessionBus() {
 bool CMurivoApp::RunWithoutWindow() {
     // Started by the component system: no frame, no icon, no rotation; a signal ends it.
     m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
-    m_signals = new SignalBridge(m_app.get());
+    m_signals = new murivo::SignalBridge(m_app.get());
     murivo::ReleaseTerminationSignals();
-    QObject::connect(m_signals, &SignalBridge::terminationRequested, m_app.get(),
+    QObject::connect(m_signals, &murivo::SignalBridge::terminationRequested, m_app.get(),
                      &QCoreApplication::quit);
     return true;
 }

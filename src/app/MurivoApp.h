@@ -8,12 +8,12 @@
 #include "app/StartUp.h"
 
 class CMainFrame;
-class InstanceServer;
 class QCoreApplication;
-class SignalBridge;
 namespace murivo {
 class ISessionBusService;
+class InstanceServer;
 class IWallpaperSetter;
+class SignalBridge;
 } // namespace murivo
 
 // The application object of the desktop program, once the start-up (StartUp.h) has dealt with
@@ -21,7 +21,7 @@ class IWallpaperSetter;
 // and runs the event loop.
 class CMurivoApp {
 public:
-    explicit CMurivoApp(const DesktopStart& start);
+    explicit CMurivoApp(const murivo::DesktopStart& start);
     ~CMurivoApp();
 
     // The process's exit status.
@@ -37,14 +37,14 @@ private:
 
     int& m_argc;
     char** m_argv;
-    CCommandLineInfo m_cmdInfo;
+    murivo::CommandLineInfo m_cmdInfo;
     murivo::InstanceHandle m_instanceFd = -1;
     murivo::InstanceAddress m_instanceAddress;
     int m_nExitCode = 0;
     std::unique_ptr<QCoreApplication> m_app;
     std::unique_ptr<murivo::IWallpaperSetter> m_setter;
-    SignalBridge* m_signals = nullptr;
-    InstanceServer* m_instanceServer = nullptr;
+    murivo::SignalBridge* m_signals = nullptr;
+    murivo::InstanceServer* m_instanceServer = nullptr;
     murivo::ISessionBusService* m_sessionBus = nullptr; // owned by the application object
     CMainFrame* m_pMainWnd = nullptr;
 };

@@ -5,15 +5,17 @@
 
 #include "platform/IWallpaperSetter.h"
 
+namespace murivo {
+
 // Passes every request to the backend and tells an observer about each picture the desktop
 // shows, so the picture on screen can be announced (D-Bus) without the list or the backends
 // knowing. A backend that finishes a set later is followed to its report: only a picture it
 // really showed is announced, never one that failed or was superseded on the way.
-class ObservedWallpaperSetter final : public murivo::IWallpaperSetter {
+class ObservedWallpaperSetter final : public IWallpaperSetter {
 public:
     using Observer = std::function<void(const std::filesystem::path& picture)>;
 
-    ObservedWallpaperSetter(std::unique_ptr<murivo::IWallpaperSetter> backend, Observer observer)
+    ObservedWallpaperSetter(std::unique_ptr<IWallpaperSetter> backend, Observer observer)
         : m_backend(std::move(backend)), m_observer(std::move(observer)) {
         if (m_backend != nullptr) {
             m_reportsLater = m_backend->SetResultHandler(
@@ -51,8 +53,10 @@ private:
             m_handler(picture, result);
     }
 
-    std::unique_ptr<murivo::IWallpaperSetter> m_backend;
+    std::unique_ptr<IWallpaperSetter> m_backend;
     Observer m_observer;
     ResultHandler m_handler;
     bool m_reportsLater = false;
 };
+
+} // namespace murivo

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <limits>
 
+namespace murivo {
+
 void QtTimerService::SetTickHandler(TickHandler handler) {
     m_handler = std::move(handler);
 }
@@ -33,3 +35,5 @@ void QtTimerService::KillTimer(std::uintptr_t id) {
     it->second->deleteLater();
     m_timers.erase(it);
 }
+
+} // namespace murivo

@@ -7,6 +7,8 @@
 
 class QTimer;
 
+namespace murivo {
+
 // Repeating Qt timers keyed by the frame's timer id. Precise timers: a coarse timer may drift by
 // 5 %, over an hour on a 24-hour period.
 class QtTimerService : public QObject, public ITimerService {
@@ -20,3 +22,5 @@ private:
     TickHandler m_handler;
     std::map<std::uintptr_t, QTimer*> m_timers;
 };
+
+} // namespace murivo

@@ -8,6 +8,8 @@
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
 
+namespace murivo {
+
 namespace {
 
 // A path of the list, as UTF-8: the bytes as they are where paths are narrow, converted from
@@ -70,3 +72,5 @@ int PrintRotationList(std::FILE* out) {
         writer.Line(list.At(i));
     return writer.Finish() ? 0 : 1;
 }
+
+} // namespace murivo

@@ -14,7 +14,7 @@ namespace {
 // Exit status of a command that found no Murivo to take it.
 constexpr int kNotRunningStatus = 3;
 
-int SendVerb(CCommandLineInfo::Verb verb) {
+int SendVerb(murivo::CommandLineInfo::Verb verb) {
     const std::filesystem::path ini = murivo::ResolveIniPath();
     murivo::InstanceAddress address;
     std::string error;
@@ -22,64 +22,64 @@ int SendVerb(CCommandLineInfo::Verb verb) {
         std::cerr << "murivo: " << error << "\n";
         return 1;
     }
-    switch (murivo::SendToInstance(address, VerbName(verb), error)) {
+    switch (murivo::SendToInstance(address, murivo::VerbName(verb), error)) {
     case murivo::SendResult::Delivered:
         return 0;
     case murivo::SendResult::NotRunning:
-        std::cerr << "murivo: --" << VerbName(verb)
+        std::cerr << "murivo: --" << murivo::VerbName(verb)
                   << ": no Murivo is running with the settings file " << ini.string() << "\n";
         return kNotRunningStatus;
     case murivo::SendResult::Failed:
         break;
     }
-    std::cerr << "murivo: --" << VerbName(verb) << ": " << error << "\n";
+    std::cerr << "murivo: --" << murivo::VerbName(verb) << ": " << error << "\n";
     return 1;
 }
 
 } // namespace
 
-int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
+int murivo::RunStartUp(int argc, char** argv, murivo::DesktopRunner runDesktop) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const CCommandLineInfo info = ParseCommandLine(arguments);
-    if (!info.m_strError.empty()) {
-        std::cerr << "murivo: " << info.m_strError << "\n"
+    const murivo::CommandLineInfo info = murivo::ParseCommandLine(arguments);
+    if (!info.m_error.empty()) {
+        std::cerr << "murivo: " << info.m_error << "\n"
                   << "Try 'murivo --help' for more information.\n";
         return 2;
     }
-    if (info.m_bHelp) {
-        std::cout << UsageText();
+    if (info.m_help) {
+        std::cout << murivo::UsageText();
         return 0;
     }
-    if (info.m_bVersion) {
+    if (info.m_version) {
         std::cout << "murivo " << MURIVO_VERSION << "\n";
         return 0;
     }
-    if (info.m_bHasConfig)
-        murivo::SetIniPathOverride(info.m_strConfigFile);
+    if (info.m_hasConfig)
+        murivo::SetIniPathOverride(info.m_configFile);
 
-    DesktopStart start{&argc, argv, &info, -1, nullptr};
-    if (info.m_bRunEmbedded || info.m_bRunAutomated) {
+    murivo::DesktopStart start{&argc, argv, &info, -1, nullptr};
+    if (info.m_runEmbedded || info.m_runAutomated) {
         murivo::HoldTerminationSignals();
         return runDesktop(start);
     }
-    if (info.m_nShellCommand == CCommandLineInfo::ShellCommand::AppUnregister) {
+    if (info.m_shellCommand == murivo::CommandLineInfo::ShellCommand::AppUnregister) {
         if (!murivo::UnregisterApplication()) {
             std::cerr << "murivo: cannot remove " << murivo::ApplicationEntryPath() << "\n";
             return 1;
         }
         return 0;
     }
-    if (info.m_nShellCommand == CCommandLineInfo::ShellCommand::AppRegister) {
+    if (info.m_shellCommand == murivo::CommandLineInfo::ShellCommand::AppRegister) {
         if (!murivo::RegisterApplication(murivo::ExecutablePath())) {
             std::cerr << "murivo: cannot write " << murivo::ApplicationEntryPath() << "\n";
             return 1;
         }
         return 0;
     }
-    if (info.m_bList)
-        return PrintRotationList(stdout);
-    if (info.m_nVerb != CCommandLineInfo::Verb::None)
-        return SendVerb(info.m_nVerb);
+    if (info.m_list)
+        return murivo::PrintRotationList(stdout);
+    if (info.m_verb != murivo::CommandLineInfo::Verb::None)
+        return SendVerb(info.m_verb);
 
     // One program per settings file: a second start opens the first one's settings dialog.
     murivo::InstanceAddress address;
@@ -89,7 +89,7 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         murivo::InstanceClaim claim = murivo::ClaimInstance(address);
         if (claim.kind == murivo::InstanceClaim::Kind::Connected) {
             murivo::ReleaseTerminationSignals();
-            const char* request = VerbName(CCommandLineInfo::Verb::Settings);
+            const char* request = murivo::VerbName(murivo::CommandLineInfo::Verb::Settings);
             if (murivo::SendOnConnection(claim.fd, request, error) == murivo::SendResult::Delivered)
                 return 0;
             // A second rotation beside a stuck one would fight it over the wallpaper.

@@ -4,12 +4,14 @@
 #include "platform/InstanceChannel.h"
 #include "platform/TerminationSignals.h"
 
+namespace murivo {
+
 // What the desktop program gets from the start: the process's arguments, the command line as
 // understood, and the socket on which it takes the other starts' requests (-1: none).
 struct DesktopStart {
     int* argc;
     char** argv;
-    const CCommandLineInfo* cmdInfo;
+    const murivo::CommandLineInfo* cmdInfo;
     murivo::InstanceHandle instanceFd;
     const murivo::InstanceAddress* instanceAddress;
 };
@@ -20,3 +22,5 @@ using DesktopRunner = int (*)(const DesktopStart& start);
 // already running for the same settings file; the rest runs the desktop program. Returns the exit
 // status.
 int RunStartUp(int argc, char** argv, DesktopRunner runDesktop);
+
+} // namespace murivo

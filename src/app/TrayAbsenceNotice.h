@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+namespace murivo {
+
 // Tells the user once how to reach Murivo when no notification area took its icon a few
 // seconds after the start: through the desktop's notification service where there is one,
 // else on standard error. One single-shot timer; the tray host's arrival is heard as usual by
@@ -25,3 +27,5 @@ private:
 
     std::function<bool()> m_iconShown;
 };
+
+} // namespace murivo

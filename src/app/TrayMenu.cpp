@@ -2,8 +2,7 @@
 
 #include "text/TextTable.h"
 
-using murivo::SourceText;
-using murivo::TextId;
+namespace murivo {
 
 // The rows keep the program's own texts; the Qt menus show them translated.
 std::vector<TrayMenuItem> BuildTrayMenu(bool rotationStopped) {
@@ -22,3 +21,5 @@ std::vector<TrayMenuItem> BuildTrayMenu(bool rotationStopped) {
         {SourceText(TextId::kTrayExit), item, ID_APP_EXIT},
     };
 }
+
+} // namespace murivo

@@ -16,5 +16,9 @@ enum TrayCommand : std::uint32_t {
     ID_APP_EXIT = 57665,
 };
 
+namespace murivo {
+
 // The nine rows in menu order; the first one offers to resume when the rotation is stopped.
 std::vector<TrayMenuItem> BuildTrayMenu(bool rotationStopped);
+
+} // namespace murivo

@@ -2,9 +2,11 @@
 
 #include "ui/ModalHooks.h"
 
+namespace murivo {
+
 QUrl UpdateSearchAddress(const std::string& homePage) {
     QUrl url(QString::fromStdString(homePage), QUrl::StrictMode);
-    if (!murivo::ui::IsWebAddress(url))
+    if (!IsWebAddress(url))
         return {};
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
@@ -15,3 +17,5 @@ QUrl UpdateSearchAddress(const std::string& homePage) {
     url.setFragment(QString());
     return url;
 }
+
+} // namespace murivo

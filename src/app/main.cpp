@@ -13,7 +13,7 @@ namespace {
 
 // The module sits beside the executable in the build folder, and in the program's own library
 // folder once installed.
-int RunDesktopModule(const DesktopStart& start) {
+int RunDesktopModule(const murivo::DesktopStart& start) {
     const std::filesystem::path folder = murivo::ExecutablePath().parent_path();
     std::string tried;
     for (const std::filesystem::path& module :
@@ -23,10 +23,11 @@ int RunDesktopModule(const DesktopStart& start) {
             tried += std::string("\n  ") + dlerror();
             continue;
         }
-        auto* entry =
-            reinterpret_cast<int (*)(const DesktopStart*)>(dlsym(handle, kDesktopEntryName));
+        auto* entry = reinterpret_cast<int (*)(const murivo::DesktopStart*)>(
+            dlsym(handle, murivo::kDesktopEntryName));
         if (entry == nullptr) {
-            std::cerr << "murivo: " << module.string() << " has no " << kDesktopEntryName << "\n";
+            std::cerr << "murivo: " << module.string() << " has no " << murivo::kDesktopEntryName
+                      << "\n";
             return 1;
         }
         // Never unloaded: Qt's exit handlers run from its code.
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     murivo::PlatformSession session;
     if (!session.Start())
         return 1;
-    return RunStartUp(argc, argv, &RunDesktopModule);
+    return murivo::RunStartUp(argc, argv, &RunDesktopModule);
 }
 
 #else
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
     murivo::PlatformSession session;
     if (!session.Start())
         return 1;
-    return RunStartUp(argc, argv,
-                      [](const DesktopStart& start) { return MurivoRunDesktop(&start); });
+    return murivo::RunStartUp(
+        argc, argv, [](const murivo::DesktopStart& start) { return MurivoRunDesktop(&start); });
 }
 
 #endif

@@ -24,7 +24,7 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // Both texts are drawn the same way: one pass in the button text colour, or, disabled, an
 // embossed pair: highlight one pixel right and down first, then shadow in place.
-void DrawButtonText(QPainter& painter, const CommandLinkItem& item, const QRect& box,
+void DrawButtonText(QPainter& painter, const murivo::CommandLinkItem& item, const QRect& box,
                     const QString& text) {
     const QPalette& palette = item.palette;
     if (!item.disabled) {
@@ -62,7 +62,7 @@ void DrawFocusFrame(QPainter& painter, const QRect& frame, const QPoint& origin)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-QFont TitleFont(const QPainter& painter, const CommandLinkItem& item) {
+QFont TitleFont(const QPainter& painter, const murivo::CommandLinkItem& item) {
     if (!item.font)
         return painter.font();
     QFont bold = *item.font;
@@ -160,8 +160,8 @@ bool CCGCommandLinkButton::NoFocusRect() const {
     return !window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-CommandLinkLayout CCGCommandLinkButton::Layout(const QPainter& painter,
-                                               const CommandLinkItem& item) {
+murivo::CommandLinkLayout CCGCommandLinkButton::Layout(const QPainter& painter,
+                                                       const murivo::CommandLinkItem& item) {
     const QRect& r = item.rect;
     const int right = r.x() + r.width();
     const int bottom = r.y() + r.height();
@@ -171,7 +171,7 @@ CommandLinkLayout CCGCommandLinkButton::Layout(const QPainter& painter,
     };
     const QRect textBox = box(r.x() + 30, r.y() + 5, right - 5, bottom - 5);
     const QFontMetrics metrics(TitleFont(painter, item), painter.device());
-    CommandLinkLayout layout;
+    murivo::CommandLinkLayout layout;
     layout.titleBox = metrics.boundingRect(textBox, kTextFlags, item.title);
     layout.titleBox.moveTopLeft(textBox.topLeft());
     const int titleBottom = layout.titleBox.y() + layout.titleBox.height();
@@ -179,7 +179,7 @@ CommandLinkLayout CCGCommandLinkButton::Layout(const QPainter& painter,
     return layout;
 }
 
-void CCGCommandLinkButton::DrawItem(QPainter& painter, const CommandLinkItem& item) {
+void CCGCommandLinkButton::DrawItem(QPainter& painter, const murivo::CommandLinkItem& item) {
     const QRect& r = item.rect;
     const int left = r.x();
     const int top = r.y();
@@ -211,7 +211,7 @@ void CCGCommandLinkButton::DrawItem(QPainter& painter, const CommandLinkItem& it
     painter.drawPolygon(arrow, 7);
     painter.setBrush(Qt::NoBrush);
 
-    const CommandLinkLayout layout = Layout(painter, item);
+    const murivo::CommandLinkLayout layout = Layout(painter, item);
     const QFont contextFont = painter.font();
     painter.setFont(TitleFont(painter, item));
     DrawButtonText(painter, item, layout.titleBox, item.title);
@@ -226,8 +226,8 @@ void CCGCommandLinkButton::DrawItem(QPainter& painter, const CommandLinkItem& it
     painter.restore();
 }
 
-CommandLinkItem CCGCommandLinkButton::ItemState() const {
-    CommandLinkItem item;
+murivo::CommandLinkItem CCGCommandLinkButton::ItemState() const {
+    murivo::CommandLinkItem item;
     item.rect = rect();
     item.pressed = isDown();
     item.disabled = !isEnabled();

@@ -14,6 +14,8 @@
 #include "platform/CommandLinkSupport.h"
 #include "platform/INativeCommandLink.h"
 
+namespace murivo {
+
 // Everything one paint of the owner-drawn look depends on. The rectangle is the item in the
 // painter's coordinates; right and bottom (rect.x() + rect.width(), ...) are exclusive.
 struct CommandLinkItem {
@@ -37,6 +39,8 @@ struct CommandLinkLayout {
     QRect titleBox;
     QRect noteBox;
 };
+
+} // namespace murivo
 
 // A push button with the command link look: green arrow, bold title, note below. Where the
 // platform has its own command link control, that control draws it and keeps the note: the
@@ -87,10 +91,11 @@ public:
     bool NoFocusRect() const;
 
     // The look of one item, on any painter. Uses only the arguments.
-    static void DrawItem(QPainter& painter, const CommandLinkItem& item);
-    static CommandLinkLayout Layout(const QPainter& painter, const CommandLinkItem& item);
+    static void DrawItem(QPainter& painter, const murivo::CommandLinkItem& item);
+    static murivo::CommandLinkLayout Layout(const QPainter& painter,
+                                            const murivo::CommandLinkItem& item);
     // What a paint of this button right now would draw.
-    CommandLinkItem ItemState() const;
+    murivo::CommandLinkItem ItemState() const;
 
     // The pointer handlers behind the mouse events, public so their table can be driven.
     void OnMouseMove();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace murivo {
+
 namespace {
 const QString kTemplateFace = QStringLiteral("돋움");
 }
@@ -54,3 +56,5 @@ void DialogUnits::FitHeight(int pixels, int units) {
     if (units > 0 && Y(units) < pixels)
         m_baseY = std::max(m_baseY, std::ceil(pixels * 8.0 / units * 100) / 100);
 }
+
+} // namespace murivo

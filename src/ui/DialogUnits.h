@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QRect>
 
+namespace murivo {
+
 // Dialog units of the Korean dialog templates: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height.
 class DialogUnits {
@@ -28,3 +30,5 @@ private:
     double m_baseX; // pixels per 4 horizontal units
     double m_baseY; // pixels per 8 vertical units
 };
+
+} // namespace murivo

@@ -6,7 +6,7 @@
 
 #include "text/TranslatedText.h"
 
-namespace murivo::ui {
+namespace murivo {
 namespace {
 FolderChooserHook& FolderChooser() {
     static FolderChooserHook hook;
@@ -65,4 +65,4 @@ bool OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace murivo::ui
+} // namespace murivo

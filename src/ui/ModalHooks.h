@@ -10,7 +10,7 @@ class QWidget;
 
 // The desktop's modal pieces that dialogs and tray commands use: the folder chooser, the message
 // box and the URL handler. Tests replace them with hooks that answer at once.
-namespace murivo::ui {
+namespace murivo {
 
 using FolderChooserHook =
     std::function<std::optional<QString>(QWidget* owner, const QString& title)>;
@@ -36,4 +36,4 @@ bool IsWebAddress(const QUrl& url);
 // Hands a web address to the desktop's URL handler; anything else is refused (false).
 bool OpenUrl(const QUrl& url);
 
-} // namespace murivo::ui
+} // namespace murivo

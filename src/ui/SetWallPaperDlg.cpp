@@ -135,7 +135,7 @@ murivo::SettingsEditor::AutoStartRecord SessionAutoStart() {
 QUrl HomePageOf(const std::filesystem::path& iniFile) {
     const murivo::PlatformSettings platform = murivo::PlatformSettings::Load(iniFile);
     const QUrl configured(QString::fromStdString(platform.homePage), QUrl::StrictMode);
-    if (murivo::ui::IsWebAddress(configured))
+    if (murivo::IsWebAddress(configured))
         return configured;
     return QUrl(QString::fromLatin1(murivo::PlatformSettings::kDefaultHomePage));
 }
@@ -147,7 +147,7 @@ CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent)
     // A fixed frame with a close button only: no resizing, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(DialogUnits::TemplateFont());
+    setFont(murivo::DialogUnits::TemplateFont());
     m_homePage = HomePageOf(m_store.GetIniPath());
     CreateControls();
     LayOutControls();
@@ -278,7 +278,7 @@ void CSetWallPaperDlg::LayOutControls() {
 
     // Where a text would not fit its rectangle, the whole template grows in proportion, so the
     // arrangement stays as designed.
-    DialogUnits units(font());
+    murivo::DialogUnits units(font());
     for (const Place& place : places) {
         units.FitWidth(place.need.width(), place.units.width());
         units.FitHeight(place.need.height(), place.units.height());
@@ -334,7 +334,7 @@ void CSetWallPaperDlg::InsertFolderRow(std::size_t row) {
 
 bool CSetWallPaperDlg::BrowseForFolder(QString& path, QWidget* owner) {
     const std::optional<QString> chosen =
-        murivo::ui::ChooseFolder(owner, Translated(TextId::kBrowseTitle));
+        murivo::ChooseFolder(owner, Translated(TextId::kBrowseTitle));
     if (!chosen) {
         path.clear();
         return false;
@@ -354,10 +354,10 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
         m_editor.AddFolder(std::string(folder.constData(), static_cast<size_t>(folder.size())));
     switch (added.outcome) {
     case murivo::SettingsEditor::AddOutcome::NameRefused:
-        murivo::ui::ShowMessage(this, FolderNameRefusal(added.problem));
+        murivo::ShowMessage(this, FolderNameRefusal(added.problem));
         break;
     case murivo::SettingsEditor::AddOutcome::AlreadyListed:
-        murivo::ui::ShowMessage(this, Translated(TextId::kFolderAlreadyListed));
+        murivo::ShowMessage(this, Translated(TextId::kFolderAlreadyListed));
         break;
     case murivo::SettingsEditor::AddOutcome::Added:
         InsertFolderRow(added.row);
@@ -385,10 +385,10 @@ void CSetWallPaperDlg::OnBnClickedOk() {
         // The dialog stays open with the user's choices: OK again, or Cancel.
         const std::filesystem::path file = m_store.GetIniPath();
         const QString shown = murivo::ShownPath(file);
-        murivo::ui::ShowMessage(this,
-                                Translated(TextId::kSettingsNotSaved)
-                                    .arg(shown, SaveFailureReason(m_store.m_saveError)),
-                                QMessageBox::Ok, QMessageBox::Warning);
+        murivo::ShowMessage(this,
+                            Translated(TextId::kSettingsNotSaved)
+                                .arg(shown, SaveFailureReason(m_store.m_saveError)),
+                            QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     QDialog::accept();
@@ -401,10 +401,10 @@ void CSetWallPaperDlg::TellAutoStartOutcome(murivo::SettingsEditor::AutoStartOut
     case murivo::SettingsEditor::AutoStartOutcome::AsChosen:
         break;
     case murivo::SettingsEditor::AutoStartOutcome::NotSet:
-        murivo::ui::ShowMessage(this, Translated(TextId::kAutoStartNotSet));
+        murivo::ShowMessage(this, Translated(TextId::kAutoStartNotSet));
         break;
     case murivo::SettingsEditor::AutoStartOutcome::NotCleared:
-        murivo::ui::ShowMessage(this, Translated(TextId::kAutoStartNotCleared));
+        murivo::ShowMessage(this, Translated(TextId::kAutoStartNotCleared));
         break;
     }
 }
@@ -418,5 +418,5 @@ void CSetWallPaperDlg::reject() {
 }
 
 void CSetWallPaperDlg::OnNMClickHomeLink() {
-    murivo::ui::OpenUrl(m_homePage);
+    murivo::OpenUrl(m_homePage);
 }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+namespace murivo {
+
 std::unique_ptr<QIcon> LoadTrayIconImage() {
     auto icon = std::make_unique<QIcon>();
     for (int size : {32, 48, 128, 256}) {
@@ -16,3 +18,5 @@ std::unique_ptr<QIcon> LoadTrayIconImage() {
     }
     return icon;
 }
+
+} // namespace murivo

@@ -43,9 +43,9 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     // Closing this window must never end a tray program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(murivo::Translated(murivo::TextId::kNaviTitle));
-    const QFont font = DialogUnits::TemplateFont();
+    const QFont font = murivo::DialogUnits::TemplateFont();
     setFont(font);
-    const DialogUnits units(font);
+    const murivo::DialogUnits units(font);
     setFixedSize(units.X(kDialogSize.width()), units.Y(kDialogSize.height()));
     // The template's position counts from its owner's client area; the hidden frame has no place
     // on the screen, so it counts from the top-left corner of the work area.

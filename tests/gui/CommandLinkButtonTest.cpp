@@ -37,8 +37,8 @@ QFont TestFont() {
     return font;
 }
 
-CommandLinkItem MakeItem(const QRect& rect, const QString& title, const QString& note) {
-    CommandLinkItem item;
+murivo::CommandLinkItem MakeItem(const QRect& rect, const QString& title, const QString& note) {
+    murivo::CommandLinkItem item;
     item.rect = rect;
     item.title = title;
     item.note = note;
@@ -48,7 +48,7 @@ CommandLinkItem MakeItem(const QRect& rect, const QString& title, const QString&
 }
 
 // The painter starts with the control's font selected, as the button's own paint does.
-QImage Paint(const CommandLinkItem& item, const QSize& canvas) {
+QImage Paint(const murivo::CommandLinkItem& item, const QSize& canvas) {
     QImage image(canvas, QImage::Format_RGB32);
     image.fill(kCanvas);
     QPainter painter(&image);
@@ -57,7 +57,7 @@ QImage Paint(const CommandLinkItem& item, const QSize& canvas) {
     return image;
 }
 
-CommandLinkLayout LayoutOf(const CommandLinkItem& item) {
+murivo::CommandLinkLayout LayoutOf(const murivo::CommandLinkItem& item) {
     QImage image(1, 1, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setFont(TestFont());
@@ -158,7 +158,7 @@ TEST(CommandLinkDrawing, OutlineIsBluePressedGreyHotAndAbsentOtherwise) {
     const QRect rect(5, 3, 180, 50); // L 5, T 3, R 185, B 53
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pressed " << c.pressed << " hot " << c.hot);
-        CommandLinkItem item = MakeItem(rect, "Title", "Note");
+        murivo::CommandLinkItem item = MakeItem(rect, "Title", "Note");
         item.pressed = c.pressed;
         item.hot = c.hot;
         const QImage image = Paint(item, QSize(200, 60));
@@ -183,7 +183,7 @@ TEST(CommandLinkDrawing, FocusRectangleOnlyWhenFocusedAndNotSuppressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "focused " << c.focused << " noFocusRect " << c.noFocusRect);
-        CommandLinkItem item = MakeItem(rect, "Go", "On");
+        murivo::CommandLinkItem item = MakeItem(rect, "Go", "On");
         item.focused = c.focused;
         item.noFocusRect = c.noFocusRect;
         const QImage image = Paint(item, rect.size());
@@ -217,8 +217,8 @@ TEST(CommandLinkDrawing, NoteStartsFiveBelowTheWrappedTitleAndIsCutAtTheMargin) 
     const QString title = "Alpha Beta Gamma Delta Epsilon";
     const QString note = "one two three four five six seven eight nine ten eleven twelve "
                          "thirteen fourteen fifteen sixteen seventeen eighteen";
-    const CommandLinkItem item = MakeItem(rect, title, note);
-    const CommandLinkLayout layout = LayoutOf(item);
+    const murivo::CommandLinkItem item = MakeItem(rect, title, note);
+    const murivo::CommandLinkLayout layout = LayoutOf(item);
     QFont bold = TestFont();
     bold.setBold(true);
     const int titleLine = QFontMetrics(bold).height();
@@ -256,9 +256,9 @@ TEST(CommandLinkDrawing, NoteStartsFiveBelowTheWrappedTitleAndIsCutAtTheMargin) 
 
 TEST(CommandLinkDrawing, TallTitleReachesPastTheMarginAndLeavesNoNote) {
     const QRect rect(0, 0, 160, 40); // margin at y 35
-    const CommandLinkItem item =
+    const murivo::CommandLinkItem item =
         MakeItem(rect, "Alpha Beta Gamma Delta Epsilon Zeta Eta Theta", "Hidden note");
-    const CommandLinkLayout layout = LayoutOf(item);
+    const murivo::CommandLinkLayout layout = LayoutOf(item);
     EXPECT_GT(layout.titleBox.bottom(), 34);
     EXPECT_TRUE(layout.noteBox.isEmpty());
     const QImage image = Paint(item, rect.size());
@@ -268,9 +268,9 @@ TEST(CommandLinkDrawing, TallTitleReachesPastTheMarginAndLeavesNoNote) {
 
 TEST(CommandLinkDrawing, TitleIsBoldFromTheControlFontAndNoteKeepsTheContextFont) {
     const QRect rect(0, 0, 300, 70);
-    auto inkWidths = [&](const CommandLinkItem& item) {
+    auto inkWidths = [&](const murivo::CommandLinkItem& item) {
         const QImage image = Paint(item, rect.size());
-        const CommandLinkLayout layout = LayoutOf(item);
+        const murivo::CommandLinkLayout layout = LayoutOf(item);
         const int titleBottom = layout.titleBox.y() + layout.titleBox.height();
         const QRect title =
             Bounds(image, QRect(QPoint(26, 0), QPoint(299, titleBottom - 1)), IsTextInk);
@@ -281,7 +281,7 @@ TEST(CommandLinkDrawing, TitleIsBoldFromTheControlFontAndNoteKeepsTheContextFont
     const auto [boldTitle, plainNote] = inkWidths(MakeItem(rect, "Wallpaper", "Wallpaper"));
     EXPECT_GT(boldTitle, plainNote + 3);
     // A control without a font: the title keeps the painter's font, not bold.
-    CommandLinkItem fontless = MakeItem(rect, "Wallpaper", "Wallpaper");
+    murivo::CommandLinkItem fontless = MakeItem(rect, "Wallpaper", "Wallpaper");
     fontless.font.reset();
     const auto [plainTitle, note] = inkWidths(fontless);
     EXPECT_EQ(plainTitle, note);
@@ -290,7 +290,7 @@ TEST(CommandLinkDrawing, TitleIsBoldFromTheControlFontAndNoteKeepsTheContextFont
 TEST(CommandLinkDrawing, DisabledTextIsHighlightShiftedOneThenShadow) {
     const QRect rect(0, 0, 200, 60);
     const QRect textArea(QPoint(26, 0), QPoint(199, 59));
-    CommandLinkItem item = MakeItem(rect, "Title", "Note text");
+    murivo::CommandLinkItem item = MakeItem(rect, "Title", "Note text");
 
     const QImage enabled = Paint(item, rect.size());
     EXPECT_FALSE(Bounds(enabled, textArea, IsTextInk).isNull());

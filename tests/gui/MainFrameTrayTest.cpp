@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Op = FakeNotifyIcon::Op;
 
-class RecordingTimer : public ITimerService {
+class RecordingTimer : public murivo::ITimerService {
 public:
     void SetTickHandler(TickHandler) override {}
     std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t periodMs) override {

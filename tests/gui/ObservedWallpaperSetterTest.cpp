@@ -49,7 +49,7 @@ protected:
         auto backend = std::make_unique<murivo::X11RootWallpaper>(s_server->Display());
         m_backend = backend.get();
         // Each announcement records what the screen showed at that moment.
-        m_setter = std::make_unique<ObservedWallpaperSetter>(
+        m_setter = std::make_unique<murivo::ObservedWallpaperSetter>(
             std::move(backend),
             [this](const fs::path& picture) { m_announced.emplace_back(picture, Centre()); });
         EXPECT_TRUE(m_setter->SetResultHandler(
@@ -94,7 +94,7 @@ protected:
 
     QTemporaryDir m_folder;
     murivo::X11RootWallpaper* m_backend = nullptr; // owned by m_setter
-    std::unique_ptr<ObservedWallpaperSetter> m_setter;
+    std::unique_ptr<murivo::ObservedWallpaperSetter> m_setter;
     std::vector<std::pair<fs::path, QRgb>> m_announced;
     std::vector<std::pair<fs::path, Result>> m_results;
 };
@@ -152,7 +152,7 @@ TEST(ObservedWallpaperSetterTest, AFinalAnswerIsAnnouncedAtOnceWhenTheDesktopToo
     for (const bool succeed : {true, false}) {
         SCOPED_TRACE(succeed);
         std::vector<fs::path> announced;
-        ObservedWallpaperSetter setter(
+        murivo::ObservedWallpaperSetter setter(
             std::make_unique<FinalAnswerSetter>(succeed),
             [&](const fs::path& picture) { announced.push_back(picture); });
         int reports = 0;
@@ -166,7 +166,7 @@ TEST(ObservedWallpaperSetterTest, AFinalAnswerIsAnnouncedAtOnceWhenTheDesktopToo
     }
     // No backend at all: nothing is taken, nothing announced.
     bool called = false;
-    ObservedWallpaperSetter none(nullptr, [&](const fs::path&) { called = true; });
+    murivo::ObservedWallpaperSetter none(nullptr, [&](const fs::path&) { called = true; });
     EXPECT_FALSE(none.Apply("/pictures/a.jpg"));
     EXPECT_FALSE(called);
 }

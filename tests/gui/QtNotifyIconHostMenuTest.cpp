@@ -54,7 +54,7 @@ murivo::NotifyIconData IconRecord(const QIcon* icon) {
 class HostMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        image = LoadTrayIconImage();
+        image = murivo::LoadTrayIconImage();
         ASSERT_TRUE(image);
         service.SetTrayHostProbe([] { return true; });
     }
@@ -164,7 +164,7 @@ TEST_F(HostMenu, SingleClickStandsForTheDoubleClickOnlyWhereNoDoubleClickComes) 
 }
 
 TEST(HostMenuThroughTheTray, TheTrayPassesItsMenuOnBeforeTheAddAndWithdrawsItAtTheEnd) {
-    const auto image = LoadTrayIconImage();
+    const auto image = murivo::LoadTrayIconImage();
     murivo::QtNotifyIcon service;
     service.SetTrayHostProbe([] { return true; });
     service.SetProtocolProbe([] { return Protocol::StatusNotifierItem; });

@@ -46,7 +46,7 @@ TEST(QtNotifyIcon, ActivationsMapToTheMouseMessagesTheFrameKnows) {
         {QSystemTrayIcon::Trigger, 0},      {QSystemTrayIcon::MiddleClick, 0},
         {QSystemTrayIcon::Unknown, 0},
     };
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     ASSERT_TRUE(icon);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -74,7 +74,7 @@ TEST(QtNotifyIcon, ActivationsMapToTheMouseMessagesTheFrameKnows) {
 // A Linux session without a tray host; Windows always has its notification area.
 TEST(QtNotifyIcon, IconAddedBeforeAnyTrayHostIsShownWhenOneAppears) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     ASSERT_TRUE(icon);
     bool hostThere = false;
     std::vector<Message> hidden;
@@ -103,7 +103,7 @@ TEST(QtNotifyIcon, IconAddedBeforeAnyTrayHostIsShownWhenOneAppears) {
 #endif
 
 TEST(QtNotifyIcon, DeleteRemovesTheIconOnce) {
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     murivo::QtNotifyIcon service;
     service.SetTrayHostProbe([] { return true; });
     murivo::NotifyIconData data = TrayRecord({}, icon.get());
@@ -117,7 +117,7 @@ TEST(QtNotifyIcon, DeleteRemovesTheIconOnce) {
 }
 
 TEST(QtNotifyIcon, ModifyChangesOnlyTheFieldsItCarries) {
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     murivo::QtNotifyIcon service;
     service.SetTrayHostProbe([] { return true; });
     murivo::NotifyIconData data = TrayRecord({}, icon.get());
@@ -153,7 +153,7 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesHiddenWindowsFromTheEventLoop) {
 TEST(QtNotifyIcon, WorkAreaChangeReachesTheTrayObject) {
     // The whole road: screen signal, hidden window, CSystemTray's state.
     QScreen* screen = QGuiApplication::primaryScreen();
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     murivo::QtNotifyIcon service;
     CSystemTray tray(service);
     EXPECT_FALSE(tray.Create({}, icon.get())) << "no tray offscreen: the first add fails";
@@ -166,7 +166,7 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesTheTrayObject) {
 #endif
 
 TEST(TrayIconImage, HoldsThe32PixelImageAndTheLargerSizes) {
-    const auto icon = LoadTrayIconImage();
+    const auto icon = murivo::LoadTrayIconImage();
     ASSERT_TRUE(icon);
     const QList<QSize> sizes = icon->availableSizes();
     for (int size : {32, 48, 128, 256})

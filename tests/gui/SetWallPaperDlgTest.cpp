@@ -130,7 +130,7 @@ protected:
             savedConfigHome = value;
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
         murivo::SetIniPathOverride(ini);
-        murivo::ui::SetFolderChooserHook([this](QWidget*, const QString& title) {
+        murivo::SetFolderChooserHook([this](QWidget*, const QString& title) {
             chooserTitles << title;
             std::optional<QString> answer;
             if (!folderAnswers.empty()) {
@@ -139,20 +139,20 @@ protected:
             }
             return answer;
         });
-        murivo::ui::SetMessageBoxHook([this](QWidget*, const QString& text, auto) {
+        murivo::SetMessageBoxHook([this](QWidget*, const QString& text, auto) {
             messages << text;
             return QMessageBox::Ok;
         });
-        murivo::ui::SetUrlOpenerHook([this](const QUrl& url) {
+        murivo::SetUrlOpenerHook([this](const QUrl& url) {
             opened.push_back(url);
             return true;
         });
     }
 
     void TearDown() override {
-        murivo::ui::SetFolderChooserHook({});
-        murivo::ui::SetMessageBoxHook({});
-        murivo::ui::SetUrlOpenerHook({});
+        murivo::SetFolderChooserHook({});
+        murivo::SetMessageBoxHook({});
+        murivo::SetUrlOpenerHook({});
         murivo::SetIniPathOverride({});
 #ifdef _WIN32
         murivo::win::DeleteAutoStartValue();
@@ -520,8 +520,8 @@ TEST_F(SetWallPaperDlgTest, HomeLinkOpensOnlyAWebAddress) {
         ASSERT_EQ(opened.size(), 1u) << c.setting;
         EXPECT_EQ(opened[0], QUrl(c.expected)) << c.setting;
     }
-    EXPECT_FALSE(murivo::ui::OpenUrl(QUrl("file:///etc/passwd")));
-    EXPECT_FALSE(murivo::ui::OpenUrl(QUrl("mailto:someone@example.org")));
+    EXPECT_FALSE(murivo::OpenUrl(QUrl("file:///etc/passwd")));
+    EXPECT_FALSE(murivo::OpenUrl(QUrl("mailto:someone@example.org")));
 }
 
 TEST_F(SetWallPaperDlgTest, EveryTextFitsItsControlInTheTemplateArrangement) {
@@ -529,7 +529,7 @@ TEST_F(SetWallPaperDlgTest, EveryTextFitsItsControlInTheTemplateArrangement) {
     if (QFontDatabase::hasFamily(QStringLiteral("NanumGothic"))) {
         EXPECT_EQ(QFontInfo(dialog->font()).family(), QStringLiteral("NanumGothic"));
     }
-    const DialogUnits units(dialog->font());
+    const murivo::DialogUnits units(dialog->font());
     EXPECT_GE(dialog->width(), units.X(277));
     EXPECT_GE(dialog->height(), units.Y(201));
     const QFontMetrics metrics(dialog->font());

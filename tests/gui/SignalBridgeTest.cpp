@@ -48,7 +48,7 @@ TEST(SignalWatchdog, EndsAProgramWhoseLoopIsBlocked) {
         ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         if (pid == 0) {
-            SignalBridge::InstallHandlers();
+            murivo::SignalBridge::InstallHandlers();
             close(ready[0]);
             [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
             int never[2];
@@ -87,7 +87,7 @@ TEST(SignalWatchdog, NeverCutsASaveShort) {
         ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         if (pid == 0) {
-            SignalBridge::InstallHandlers();
+            murivo::SignalBridge::InstallHandlers();
             close(ready[0]);
             CDataStore store(ini);
             for (int i = 0;; ++i) {

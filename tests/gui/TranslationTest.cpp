@@ -68,14 +68,14 @@ protected:
 
 TEST_F(InEnglish, MenuDialogAndNavigationWindowSpeakEnglish) {
     QMenu menu;
-    murivo::FillQtMenu(menu, BuildTrayMenu(false));
+    murivo::FillQtMenu(menu, murivo::BuildTrayMenu(false));
     QStringList rows;
     for (const QAction* action : menu.actions())
         rows << action->text();
     EXPECT_EQ(rows, (QStringList{"Pause", "Desktop background settings", "", "Next background",
                                  "Previous background", "Quick background navigation", "",
                                  "Check for a program update", "Exit"}));
-    murivo::FillQtMenu(menu, BuildTrayMenu(true));
+    murivo::FillQtMenu(menu, murivo::BuildTrayMenu(true));
     EXPECT_EQ(menu.actions().first()->text(), "Resume");
 
     CSetWallPaperDlg dialog;

@@ -44,9 +44,9 @@ TEST(UpdateSearch, HomePageWithTheSearchPathPercentEncoded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.homePage);
-        const QUrl url = UpdateSearchAddress(c.homePage);
+        const QUrl url = murivo::UpdateSearchAddress(c.homePage);
         if (c.address == nullptr)
-            EXPECT_FALSE(murivo::ui::IsWebAddress(url)) << url.toString().toStdString();
+            EXPECT_FALSE(murivo::IsWebAddress(url)) << url.toString().toStdString();
         else
             EXPECT_EQ(url.toEncoded().toStdString(), c.address);
     }
@@ -57,7 +57,7 @@ class TrayCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         murivo::SetIniPathOverride(dir / "murivo.ini");
-        murivo::ui::SetUrlOpenerHook([this](const QUrl& url) {
+        murivo::SetUrlOpenerHook([this](const QUrl& url) {
             opened.push_back(url.toEncoded().toStdString());
             return true;
         });
@@ -66,7 +66,7 @@ protected:
         if (frame)
             frame->OnDestroy();
         frame.reset();
-        murivo::ui::SetUrlOpenerHook({});
+        murivo::SetUrlOpenerHook({});
         murivo::SetIniPathOverride({});
     }
 
@@ -298,11 +298,11 @@ TEST_F(TrayCommands, HostMenuPickRunsTheCommandOnce) {
     Start(3);
     ASSERT_EQ(tray.hostMenus.count(132), 1u);
     const murivo::HostMenu& menu = tray.hostMenus.at(132);
-    EXPECT_EQ(menu.rows(), BuildTrayMenu(false));
+    EXPECT_EQ(menu.rows(), murivo::BuildTrayMenu(false));
     menu.onCommand(ID_TRAY_NEXT);
     EXPECT_EQ(setter.applied, Paths{Files()[1]});
     menu.onCommand(ID_TRAY_PAUSE);
-    EXPECT_EQ(menu.rows(), BuildTrayMenu(true));
+    EXPECT_EQ(menu.rows(), murivo::BuildTrayMenu(true));
 }
 
 // Runs `pick` on the popup menu once it is open; records what it showed.

@@ -39,11 +39,11 @@ std::string NoteOf(const CCGCommandLinkButton& button) {
 
 // Both texts of the button fit their boxes in the button's own font: nothing is cut off.
 void ExpectTextsFit(const CCGCommandLinkButton& button) {
-    const CommandLinkItem item = button.ItemState();
+    const murivo::CommandLinkItem item = button.ItemState();
     QImage image(button.size(), QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setFont(button.font());
-    const CommandLinkLayout layout = CCGCommandLinkButton::Layout(painter, item);
+    const murivo::CommandLinkLayout layout = CCGCommandLinkButton::Layout(painter, item);
     const int right = button.width() - 5;
     const int bottom = button.height() - 5;
     EXPECT_LE(layout.titleBox.x() + layout.titleBox.width(), right) << item.title.toStdString();

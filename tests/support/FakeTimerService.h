@@ -6,7 +6,7 @@
 #include "app/ITimerService.h"
 
 // Records the frame's timer requests; Fire() delivers a tick as the event loop would.
-class FakeTimerService : public ITimerService {
+class FakeTimerService : public murivo::ITimerService {
 public:
     void SetTickHandler(TickHandler handler) override { m_handler = std::move(handler); }
     std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t periodMs) override {

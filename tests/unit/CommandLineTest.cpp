@@ -4,7 +4,7 @@
 
 namespace {
 
-using Shell = CCommandLineInfo::ShellCommand;
+using Shell = murivo::CommandLineInfo::ShellCommand;
 
 TEST(CommandLine, SwitchesInAnyCaseWithOneOrTwoDashes) {
     struct Case {
@@ -24,43 +24,43 @@ TEST(CommandLine, SwitchesInAnyCaseWithOneOrTwoDashes) {
         {{"--version", "--list"}, Shell::FileNew, false, false, true, false, true},
     };
     for (const auto& c : cases) {
-        CCommandLineInfo info = ParseCommandLine(c.args);
+        murivo::CommandLineInfo info = murivo::ParseCommandLine(c.args);
         std::string shown = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_TRUE(info.m_strError.empty()) << shown;
-        EXPECT_EQ(info.m_nShellCommand, c.shell) << shown;
-        EXPECT_EQ(info.m_bRunEmbedded, c.embedded) << shown;
-        EXPECT_EQ(info.m_bRunAutomated, c.automated) << shown;
-        EXPECT_EQ(info.m_bList, c.list) << shown;
-        EXPECT_EQ(info.m_bHelp, c.help) << shown;
-        EXPECT_EQ(info.m_bVersion, c.version) << shown;
+        EXPECT_TRUE(info.m_error.empty()) << shown;
+        EXPECT_EQ(info.m_shellCommand, c.shell) << shown;
+        EXPECT_EQ(info.m_runEmbedded, c.embedded) << shown;
+        EXPECT_EQ(info.m_runAutomated, c.automated) << shown;
+        EXPECT_EQ(info.m_list, c.list) << shown;
+        EXPECT_EQ(info.m_help, c.help) << shown;
+        EXPECT_EQ(info.m_version, c.version) << shown;
     }
 }
 
 TEST(CommandLine, ASlashStartsASwitchOnlyOnWindows) {
-    CCommandLineInfo info = ParseCommandLine({"/Register"});
+    murivo::CommandLineInfo info = murivo::ParseCommandLine({"/Register"});
 #ifdef _WIN32
-    EXPECT_TRUE(info.m_strError.empty());
-    EXPECT_EQ(info.m_nShellCommand, Shell::AppRegister);
+    EXPECT_TRUE(info.m_error.empty());
+    EXPECT_EQ(info.m_shellCommand, Shell::AppRegister);
 #else
-    EXPECT_FALSE(info.m_strError.empty()); // a path, which the program takes no place for
-    EXPECT_EQ(info.m_nShellCommand, Shell::FileNew);
+    EXPECT_FALSE(info.m_error.empty()); // a path, which the program takes no place for
+    EXPECT_EQ(info.m_shellCommand, Shell::FileNew);
 #endif
 }
 
 TEST(CommandLine, ConfigTakesTheNextWordOrAnEqualsValue) {
-    CCommandLineInfo spaced = ParseCommandLine({"--config", "/tmp/a b/--list.ini", "--list"});
-    EXPECT_TRUE(spaced.m_bHasConfig);
-    EXPECT_EQ(spaced.m_strConfigFile, "/tmp/a b/--list.ini");
-    EXPECT_TRUE(spaced.m_bList);
-    CCommandLineInfo joined = ParseCommandLine({"-CONFIG=x=y.ini"});
-    EXPECT_EQ(joined.m_strConfigFile, "x=y.ini");
+    murivo::CommandLineInfo spaced =
+        murivo::ParseCommandLine({"--config", "/tmp/a b/--list.ini", "--list"});
+    EXPECT_TRUE(spaced.m_hasConfig);
+    EXPECT_EQ(spaced.m_configFile, "/tmp/a b/--list.ini");
+    EXPECT_TRUE(spaced.m_list);
+    murivo::CommandLineInfo joined = murivo::ParseCommandLine({"-CONFIG=x=y.ini"});
+    EXPECT_EQ(joined.m_configFile, "x=y.ini");
 }
 
 TEST(CommandLine, WhatItDoesNotUnderstandIsAnError) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--bogus"}, {"file.jpg"}, {"--config"}, {"-"},
-                                               {"--list=1"}, {"--"}}) {
-        EXPECT_FALSE(ParseCommandLine(args).m_strError.empty()) << args[0];
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"file.jpg"}, {"--config"}, {"-"}, {"--list=1"}, {"--"}}) {
+        EXPECT_FALSE(murivo::ParseCommandLine(args).m_error.empty()) << args[0];
     }
 }
 
@@ -68,7 +68,7 @@ TEST(CommandLine, WhatItDoesNotUnderstandIsAnError) {
 
 namespace {
 
-using Verb = CCommandLineInfo::Verb;
+using Verb = murivo::CommandLineInfo::Verb;
 
 TEST(CommandLine, EachCommandForTheRunningProgram) {
     const struct {
@@ -86,18 +86,22 @@ TEST(CommandLine, EachCommandForTheRunningProgram) {
     };
     for (const auto& c : cases) {
         const std::string shown = c.args.empty() ? "(none)" : c.args[0];
-        const CCommandLineInfo info = ParseCommandLine(c.args);
-        EXPECT_TRUE(info.m_strError.empty()) << shown << ": " << info.m_strError;
-        EXPECT_EQ(info.m_nVerb, c.verb) << shown;
-        EXPECT_STREQ(VerbName(info.m_nVerb), c.sent) << shown;
+        const murivo::CommandLineInfo info = murivo::ParseCommandLine(c.args);
+        EXPECT_TRUE(info.m_error.empty()) << shown << ": " << info.m_error;
+        EXPECT_EQ(info.m_verb, c.verb) << shown;
+        EXPECT_STREQ(murivo::VerbName(info.m_verb), c.sent) << shown;
     }
 }
 
 TEST(CommandLine, ACommandTakesNoOtherActionAlongside) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--next", "--previous"}, {"--quit", "--list"}, {"--register", "--pause"},
-             {"--settings", "--embedding"}, {"--next=1"}}) {
-        EXPECT_FALSE(ParseCommandLine(args).m_strError.empty()) << args[0] << " " << args.back();
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--next", "--previous"},
+                                               {"--quit", "--list"},
+                                               {"--register", "--pause"},
+                                               {"--settings", "--embedding"},
+                                               {"--next=1"}}) {
+        EXPECT_FALSE(murivo::ParseCommandLine(args).m_error.empty())
+            << args[0] << " " << args.back();
     }
 }
 

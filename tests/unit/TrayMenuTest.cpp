@@ -25,7 +25,7 @@ TEST(TrayMenuModel, NineRowsInOrderWithTheLabelOfTheRotationsState) {
         SCOPED_TRACE(stopped);
         std::vector<TrayMenuItem> expected = {{first, item, 32777}};
         expected.insert(expected.end(), rest.begin(), rest.end());
-        EXPECT_EQ(BuildTrayMenu(stopped), expected);
+        EXPECT_EQ(murivo::BuildTrayMenu(stopped), expected);
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Shell = CCommandLineInfo::ShellCommand;
+using Shell = murivo::CommandLineInfo::ShellCommand;
 
 TEST(CommandLineWindows, ThePlatformsSwitchWordsWithSlashOrDashInAnyCase) {
     struct Case {
@@ -24,14 +24,14 @@ TEST(CommandLineWindows, ThePlatformsSwitchWordsWithSlashOrDashInAnyCase) {
         {"-automation", Shell::FileNew, false, true},
     };
     for (const Case& c : cases) {
-        CCommandLineInfo info = ParseCommandLine({c.word});
-        EXPECT_TRUE(info.m_strError.empty()) << c.word;
-        EXPECT_EQ(info.m_nShellCommand, c.shell) << c.word;
-        EXPECT_EQ(info.m_bRunEmbedded, c.embedded) << c.word;
-        EXPECT_EQ(info.m_bRunAutomated, c.automated) << c.word;
+        murivo::CommandLineInfo info = murivo::ParseCommandLine({c.word});
+        EXPECT_TRUE(info.m_error.empty()) << c.word;
+        EXPECT_EQ(info.m_shellCommand, c.shell) << c.word;
+        EXPECT_EQ(info.m_runEmbedded, c.embedded) << c.word;
+        EXPECT_EQ(info.m_runAutomated, c.automated) << c.word;
     }
     for (const char* word : {"/", "/Bogus", "C:\\pictures", "//register"})
-        EXPECT_FALSE(ParseCommandLine({word}).m_strError.empty()) << word;
+        EXPECT_FALSE(murivo::ParseCommandLine({word}).m_error.empty()) << word;
 }
 
 } // namespace

@@ -32,12 +32,12 @@ void ArmWatchdog(int ms) {
 }
 } // namespace
 
-void SignalBridge::InstallHandlers() {
+void murivo::SignalBridge::InstallHandlers() {
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     // The watchdog's timer and handler are ready before any signal can need them.
     struct sigaction watchdog {};
-    watchdog.sa_handler = &SignalBridge::OnWatchdog;
+    watchdog.sa_handler = &murivo::SignalBridge::OnWatchdog;
     sigemptyset(&watchdog.sa_mask);
     watchdog.sa_flags = SA_RESTART;
     sigaction(SIGALRM, &watchdog, nullptr);
@@ -47,27 +47,27 @@ void SignalBridge::InstallHandlers() {
     g_haveWatchdog = timer_create(CLOCK_MONOTONIC, &event, &g_watchdog) == 0;
 
     struct sigaction action {};
-    action.sa_handler = &SignalBridge::OnSignal;
+    action.sa_handler = &murivo::SignalBridge::OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
 
-SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
+murivo::SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
     InstallHandlers();
     if (g_pipe[0] < 0)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::Drain);
+    connect(m_notifier, &QSocketNotifier::activated, this, &murivo::SignalBridge::Drain);
 }
 
-SignalBridge::~SignalBridge() {
+murivo::SignalBridge::~SignalBridge() {
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
 }
 
-void SignalBridge::OnSignal(int signal) {
+void murivo::SignalBridge::OnSignal(int signal) {
     const int savedErrno = errno;
     char byte = static_cast<char>(signal);
     // Only async-signal-safe work here; a full pipe means a wake-up is already pending.
@@ -82,7 +82,7 @@ void SignalBridge::OnSignal(int signal) {
     errno = savedErrno;
 }
 
-void SignalBridge::OnWatchdog(int) {
+void murivo::SignalBridge::OnWatchdog(int) {
     if (!g_watchdogArmed.load())
         return; // not ours: no termination was asked for
     const long long waitedMs = (NowNs() - g_signalAtNs.load()) / 1'000'000;
@@ -93,7 +93,7 @@ void SignalBridge::OnWatchdog(int) {
     _exit(0);
 }
 
-void SignalBridge::Drain() {
+void murivo::SignalBridge::Drain() {
     char buffer[16];
     while (read(g_pipe[0], buffer, sizeof buffer) > 0) {
     }

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace murivo {
+
 // Turns SIGTERM and SIGINT into a Qt signal on the interface thread (self-pipe), so that they end
 // the program through the same tear-down as the exit command.
 //
@@ -34,3 +36,5 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
 };
+
+} // namespace murivo
