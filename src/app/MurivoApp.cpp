@@ -73,8 +73,8 @@ bool CMurivoApp::InitInstance() {
     m_app.reset(app);
     app->setApplicationName("murivo");
     // Ties the program's windows to its menu entry (Wayland app id, taskbar grouping).
-    app->setDesktopFileName(QString::fromUtf8(murivo::desktop::kAppId.data(),
-                                              static_cast<int>(murivo::desktop::kAppId.size())));
+    app->setDesktopFileName(QString::fromUtf8(murivo::kDesktopAppId.data(),
+                                              static_cast<int>(murivo::kDesktopAppId.size())));
     // No display name: on X11 Qt would append it to every window title, and the dialogs' titles
     // are fixed texts.
     app->setApplicationVersion(MURIVO_VERSION);

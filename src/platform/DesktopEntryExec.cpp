@@ -1,6 +1,6 @@
 #include "platform/DesktopEntryExec.h"
 
-namespace murivo::exec {
+namespace murivo {
 
 std::string QuoteArgument(std::string_view argument) {
     std::string out = "\"";
@@ -159,4 +159,4 @@ std::vector<std::string> ExpandFieldCodes(const std::vector<std::string>& words,
     return out;
 }
 
-} // namespace murivo::exec
+} // namespace murivo

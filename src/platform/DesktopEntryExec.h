@@ -7,7 +7,7 @@
 
 // The command-line rules of freedesktop desktop entries (the Exec key), used for the entries Murivo
 // writes and for the user's own wallpaper command.
-namespace murivo::exec {
+namespace murivo {
 
 // One argument as an Exec word: always double-quoted, with `"`, `` ` ``, `$` and `\` escaped and
 // `%` doubled, so any path starts exactly that program.
@@ -27,4 +27,4 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view command);
 std::vector<std::string> ExpandFieldCodes(const std::vector<std::string>& words,
                                           const std::string& file);
 
-} // namespace murivo::exec
+} // namespace murivo

@@ -5,16 +5,16 @@
 #include "platform/DesktopEntryExec.h"
 #include "settings/AtomicFile.h"
 
-namespace murivo::desktop {
+namespace murivo {
 
-std::string FormatDesktopEntry(const Entries& entries) {
+std::string FormatDesktopEntry(const DesktopEntries& entries) {
     std::string text = "[Desktop Entry]\n";
     for (const auto& [key, value] : entries)
-        text += key + "=" + exec::EscapeValue(value) + "\n";
+        text += key + "=" + EscapeValue(value) + "\n";
     return text;
 }
 
-bool WriteDesktopEntryFile(const std::filesystem::path& file, const Entries& entries) {
+bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntries& entries) {
     if (!file.has_filename() || !file.has_parent_path())
         return false;
     std::error_code ec;
@@ -30,4 +30,4 @@ bool RemoveDesktopEntryFile(const std::filesystem::path& file) {
     return !ec;
 }
 
-} // namespace murivo::desktop
+} // namespace murivo

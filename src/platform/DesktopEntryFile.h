@@ -8,24 +8,24 @@
 
 // Writing and removing the freedesktop desktop entries that Murivo owns (the autostart entry, the
 // application entry).
-namespace murivo::desktop {
+namespace murivo {
 
 // The desktop file id and icon name of the program: "<id>.desktop", Icon=<id>.
-inline constexpr std::string_view kAppId = "net.murivo.Murivo";
+inline constexpr std::string_view kDesktopAppId = "net.murivo.Murivo";
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using DesktopEntries = std::vector<std::pair<std::string, std::string>>;
 
 // The text of a file with one group "[Desktop Entry]" holding the keys in order. Values are plain
 // strings: the value escapes (`\\`, `\n`, `\t`, `\r`) are applied here, so an Exec value is passed
-// already quoted (exec::QuoteArgument) but not escaped.
-std::string FormatDesktopEntry(const Entries& entries);
+// already quoted (QuoteArgument) but not escaped.
+std::string FormatDesktopEntry(const DesktopEntries& entries);
 
 // Replaces `file` atomically with FormatDesktopEntry(entries) (WriteFileAtomically), creating the
 // folder when it is missing. Returns false, leaving any old file as it was, when it cannot be
 // written.
-bool WriteDesktopEntryFile(const std::filesystem::path& file, const Entries& entries);
+bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntries& entries);
 
 // Deletes the file; true also when there was none, false when it could not be removed.
 bool RemoveDesktopEntryFile(const std::filesystem::path& file);
 
-} // namespace murivo::desktop
+} // namespace murivo

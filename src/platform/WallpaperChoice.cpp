@@ -98,7 +98,7 @@ std::string_view BackendOfDesktops(std::string_view names) {
 }
 
 bool CommandUsable(const std::string& command) {
-    return exec::SplitWords(command).has_value();
+    return SplitWords(command).has_value();
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "platform/linux/CommandWallpaper.h"
 
 using murivo::CommandWallpaper;
-using murivo::exec::QuoteArgument;
+using murivo::QuoteArgument;
 using Words = std::vector<std::string>;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -22,7 +22,7 @@
 using murivo::HyprpaperWallpaper;
 using murivo::LxqtDesktopMode;
 using murivo::PcmanfmWallpaper;
-using murivo::exec::QuoteArgument;
+using murivo::QuoteArgument;
 using Words = std::vector<std::string>;
 namespace fs = std::filesystem;
 

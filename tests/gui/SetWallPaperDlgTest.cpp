@@ -155,7 +155,7 @@ protected:
         murivo::SetUrlOpenerHook({});
         murivo::SetIniPathOverride({});
 #ifdef _WIN32
-        murivo::win::DeleteAutoStartValue();
+        murivo::DeleteAutoStartValue();
 #endif
         if (savedConfigHome)
             qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*savedConfigHome));
@@ -197,7 +197,7 @@ protected:
     // A record that starts some other executable.
     void PlantForeignAutoStart() const {
 #ifdef _WIN32
-        murivo::win::WriteAutoStartValue(L"\"C:\\somewhere\\else.exe\"");
+        murivo::WriteAutoStartValue(L"\"C:\\somewhere\\else.exe\"");
 #else
         WriteFile(autostart, "[Desktop Entry]\nExec=\"/somewhere/else\"\n");
 #endif
@@ -456,9 +456,9 @@ TEST_F(SetWallPaperDlgTest, OkFollowsTheAutostartBox) {
     const size_t exec = entry.find("\nExec=");
     ASSERT_NE(exec, std::string::npos) << entry;
     const std::string value = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
-    const auto words = murivo::exec::SplitWords(murivo::exec::UnescapeValue(value));
+    const auto words = murivo::SplitWords(murivo::UnescapeValue(value));
     ASSERT_TRUE(words.has_value());
-    EXPECT_EQ(murivo::exec::ExpandFieldCodes(*words, ""),
+    EXPECT_EQ(murivo::ExpandFieldCodes(*words, ""),
               std::vector<std::string>{murivo::ExecutablePath().string()});
 #endif
 

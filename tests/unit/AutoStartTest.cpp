@@ -60,10 +60,10 @@ protected:
         for (const auto& [key, value] : ReadEntry(file)) {
             if (key != "Exec")
                 continue;
-            auto words = murivo::exec::SplitWords(murivo::exec::UnescapeValue(value));
+            auto words = murivo::SplitWords(murivo::UnescapeValue(value));
             if (!words)
                 return std::nullopt;
-            return murivo::exec::ExpandFieldCodes(*words, "/not/a/file");
+            return murivo::ExpandFieldCodes(*words, "/not/a/file");
         }
         return std::nullopt;
     }

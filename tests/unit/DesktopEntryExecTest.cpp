@@ -5,11 +5,11 @@
 
 #include "platform/DesktopEntryExec.h"
 
-using murivo::exec::EscapeValue;
-using murivo::exec::ExpandFieldCodes;
-using murivo::exec::QuoteArgument;
-using murivo::exec::SplitWords;
-using murivo::exec::UnescapeValue;
+using murivo::EscapeValue;
+using murivo::ExpandFieldCodes;
+using murivo::QuoteArgument;
+using murivo::SplitWords;
+using murivo::UnescapeValue;
 using Words = std::vector<std::string>;
 
 namespace {

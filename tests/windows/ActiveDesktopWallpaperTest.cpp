@@ -6,7 +6,7 @@
 #include "platform/windows/ActiveDesktopWallpaper.h"
 
 namespace fs = std::filesystem;
-using murivo::win::ActiveDesktopWallpaper;
+using murivo::ActiveDesktopWallpaper;
 
 namespace {
 

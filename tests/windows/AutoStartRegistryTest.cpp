@@ -8,9 +8,9 @@
 #include "platform/windows/AutoStartRegistry.h"
 
 namespace fs = std::filesystem;
-using murivo::win::AutoStartHive;
-using murivo::win::kRunKey;
-using murivo::win::kRunValue;
+using murivo::AutoStartHive;
+using murivo::kRunKey;
+using murivo::kRunValue;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(AutoStartRegistry, WithoutTheMachineHiveTheUserValueIsWrittenAndReported)
               ERROR_SUCCESS);
     ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, locked), ERROR_SUCCESS);
 
-    EXPECT_EQ(murivo::win::WriteAutoStartValue(murivo::win::AutoStartCommand(exe)),
+    EXPECT_EQ(murivo::WriteAutoStartValue(murivo::AutoStartCommand(exe)),
               AutoStartHive::CurrentUser);
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
@@ -82,7 +82,7 @@ TEST_F(AutoStartRegistry, WithoutTheMachineHiveTheUserValueIsWrittenAndReported)
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
 
     // With the machine hive writable again, the machine-wide value replaces the user's copy.
-    EXPECT_EQ(murivo::win::WriteAutoStartValue(murivo::win::AutoStartCommand(exe)),
+    EXPECT_EQ(murivo::WriteAutoStartValue(murivo::AutoStartCommand(exe)),
               AutoStartHive::LocalMachine);
     EXPECT_TRUE(ReadRunValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(ReadRunValue(HKEY_CURRENT_USER));

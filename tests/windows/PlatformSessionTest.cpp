@@ -56,7 +56,7 @@ TEST(PlatformSession, FailureShowsString100AndStartsNothing) {
             EXPECT_FALSE(session.Start(&RecordNotice));
         }
         EXPECT_EQ(g_notices, 1);
-        EXPECT_EQ(murivo::win::WideToUtf8(g_notice),
+        EXPECT_EQ(murivo::WideToUtf8(g_notice),
                   "OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.");
         // The failed start uninitialised nothing: the thread's own apartment is still there.
         APTTYPE type;

@@ -11,8 +11,8 @@
 
 namespace {
 
-using murivo::win::CRegistryScript;
-using murivo::win::kAppId;
+using murivo::kComAppId;
+using murivo::RegistryScript;
 
 std::set<std::wstring> SubkeysOf(HKEY parent, const wchar_t* path) {
     std::set<std::wstring> names;
@@ -51,9 +51,9 @@ bool KeyExists(const std::wstring& path) {
 }
 
 TEST(RegistryScript, ReadsTheProgramsScriptWithItsReplacement) {
-    std::optional<std::wstring> text = murivo::win::LoadRegistryScript();
+    std::optional<std::wstring> text = murivo::LoadRegistryScript();
     ASSERT_TRUE(text);
-    std::optional<CRegistryScript> script = CRegistryScript::Parse(*text, {{L"AppID", L"{X}"}});
+    std::optional<RegistryScript> script = RegistryScript::Parse(*text, {{L"AppID", L"{X}"}});
     ASSERT_TRUE(script);
     ASSERT_EQ(script->Roots().size(), 1u);
     const auto& root = script->Roots()[0];
@@ -73,7 +73,7 @@ TEST(RegistryScript, ReadsTheProgramsScriptWithItsReplacement) {
 }
 
 TEST(RegistryScript, QuotingAndReplacementsAreReadAsTheRegistrarReadsThem) {
-    std::optional<CRegistryScript> script = CRegistryScript::Parse(
+    std::optional<RegistryScript> script = RegistryScript::Parse(
         L"HKEY_CURRENT_USER { 'It''s %NAME%' = s '100%% {braces} = %Module%' }",
         {{L"name", L"x"}, {L"Module", L"\"C:\\a b\\m.exe\" 'q'"}});
     ASSERT_TRUE(script);
@@ -95,24 +95,24 @@ TEST(RegistryScript, RefusesWhatItDoesNotKnow) {
     };
     for (const wchar_t* text : scripts) {
         std::wstring error;
-        EXPECT_FALSE(CRegistryScript::Parse(text, {}, &error)) << text;
+        EXPECT_FALSE(RegistryScript::Parse(text, {}, &error)) << text;
         EXPECT_FALSE(error.empty());
     }
 }
 
 // Against Wine's registry: what the switches leave behind.
 TEST(RegistrationSwitches, RegisterWritesTheKeysAndUnregisterLeavesExactlyAppId) {
-    const std::wstring guidKey = std::wstring(L"AppID\\") + kAppId;
+    const std::wstring guidKey = std::wstring(L"AppID\\") + kComAppId;
     const std::wstring exeKey = L"AppID\\Murivo.EXE";
     ASSERT_TRUE(murivo::UnregisterApplication()); // a clean start, whatever ran before
     const std::set<std::wstring> before = SubkeysOf(HKEY_CLASSES_ROOT, L"AppID");
-    ASSERT_EQ(before.count(kAppId), 0u);
+    ASSERT_EQ(before.count(kComAppId), 0u);
 
     ASSERT_TRUE(murivo::RegisterApplication(murivo::ExecutablePath()));
     EXPECT_EQ(StringValue(guidKey, nullptr), L"Murivo");
-    EXPECT_EQ(StringValue(exeKey, L"AppID"), std::wstring(kAppId));
+    EXPECT_EQ(StringValue(exeKey, L"AppID"), std::wstring(kComAppId));
     std::set<std::wstring> registered = before;
-    registered.insert(kAppId);
+    registered.insert(kComAppId);
     registered.insert(L"Murivo.EXE");
     EXPECT_EQ(SubkeysOf(HKEY_CLASSES_ROOT, L"AppID"), registered);
     // Registering again changes nothing.
@@ -130,7 +130,7 @@ TEST(RegistrationSwitches, RegisterWritesTheKeysAndUnregisterLeavesExactlyAppId)
 
 TEST(RegistrationSwitches, AKeyThatGainedForeignSubkeysIsKeptAndReported) {
     ASSERT_TRUE(murivo::RegisterApplication(murivo::ExecutablePath()));
-    const std::wstring foreign = std::wstring(L"AppID\\") + kAppId + L"\\SomeoneElse";
+    const std::wstring foreign = std::wstring(L"AppID\\") + kComAppId + L"\\SomeoneElse";
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, foreign.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                               &key, nullptr),
@@ -142,7 +142,7 @@ TEST(RegistrationSwitches, AKeyThatGainedForeignSubkeysIsKeptAndReported) {
 
     RegDeleteKeyW(HKEY_CLASSES_ROOT, foreign.c_str());
     EXPECT_TRUE(murivo::UnregisterApplication());
-    EXPECT_FALSE(KeyExists(std::wstring(L"AppID\\") + kAppId));
+    EXPECT_FALSE(KeyExists(std::wstring(L"AppID\\") + kComAppId));
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-using murivo::win::WideToUtf8;
+using murivo::WideToUtf8;
 
 TEST(Resources, StringsIconAndScriptAreInTheExecutable) {
     const wchar_t* text = nullptr;
@@ -32,7 +32,7 @@ TEST(Resources, StringsIconAndScriptAreInTheExecutable) {
     EXPECT_EQ(directory[1], 1); // icons, not cursors
     EXPECT_EQ(directory[2], 5); // 256, 128, 48, 32 and 16 pixels
 
-    std::optional<std::wstring> script = murivo::win::LoadRegistryScript();
+    std::optional<std::wstring> script = murivo::LoadRegistryScript();
     ASSERT_TRUE(script.has_value());
     EXPECT_NE(script->find(L"NoRemove AppID"), std::wstring::npos);
 }

@@ -4,6 +4,6 @@
 #include "platform/windows/WindowsVersion.h"
 
 int main() {
-    return static_cast<int>(murivo::win::PlatformMajorVersion() * 2) +
+    return static_cast<int>(murivo::PlatformMajorVersion() * 2) +
            (murivo::PlatformHasNativeCommandLink() ? 1 : 0);
 }

@@ -56,8 +56,8 @@ TEST(CommandLinkVersionTest, FollowsTheVersionThePrefixReports) {
 }
 
 TEST(CommandLinkVersionTest, ThisProcessAnswersFromItsOwnVersion) {
-    EXPECT_EQ(murivo::PlatformHasNativeCommandLink(), murivo::win::PlatformMajorVersion() >= 6);
-    EXPECT_GE(murivo::win::PlatformMajorVersion(), 5u);
+    EXPECT_EQ(murivo::PlatformHasNativeCommandLink(), murivo::PlatformMajorVersion() >= 6);
+    EXPECT_GE(murivo::PlatformMajorVersion(), 5u);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ std::string AnsiAsUtf8(const std::string& bytes) {
     int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
                                 wide.data(), static_cast<int>(wide.size()));
     wide.resize(static_cast<size_t>(n));
-    return murivo::win::WideToUtf8(wide);
+    return murivo::WideToUtf8(wide);
 }
 
 // Where the system's functions and our parser answer differently, this is what the system
@@ -86,7 +86,7 @@ std::string Decoded(const fs::path& file, bool& utf16) {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return murivo::win::WideToUtf8(text);
+    return murivo::WideToUtf8(text);
 }
 
 std::string WithCrlf(const std::string& text) {
@@ -180,7 +180,7 @@ TEST(Win32Store, KoreanFolderSurvivesOnANonKoreanCodePage) {
     // Written the way the system's own functions would write a new file, the name is lost: the
     // reason for the byte order mark.
     auto plain = dir / "plain.ini";
-    std::optional<std::wstring> wide = murivo::win::Utf8ToWide(folder);
+    std::optional<std::wstring> wide = murivo::Utf8ToWide(folder);
     ASSERT_TRUE(wide);
     ASSERT_TRUE(
         WritePrivateProfileStringW(L"WallPaper", L"Folder 00", wide->c_str(), plain.c_str()));

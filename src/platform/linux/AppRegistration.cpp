@@ -10,27 +10,27 @@
 namespace murivo {
 
 std::filesystem::path ApplicationEntryPath() {
-    return UserDataHome() / "applications" / (std::string(desktop::kAppId) + ".desktop");
+    return UserDataHome() / "applications" / (std::string(kDesktopAppId) + ".desktop");
 }
 
 bool RegisterApplication(const std::filesystem::path& executable) {
     if (!executable.is_absolute() || UserDataHome().empty())
         return false;
-    const std::string id(desktop::kAppId);
-    return desktop::WriteDesktopEntryFile(ApplicationEntryPath(),
-                                          {
-                                              {"Type", "Application"},
-                                              {"Name", "Murivo"},
-                                              {"Comment", SourceText(TextId::kTrayTip)},
-                                              {"Exec", exec::QuoteArgument(executable.string())},
-                                              {"Icon", id},
-                                              {"Terminal", "false"},
-                                              {"Categories", "Utility;DesktopSettings;"},
-                                          });
+    const std::string id(kDesktopAppId);
+    return WriteDesktopEntryFile(ApplicationEntryPath(),
+                                 {
+                                     {"Type", "Application"},
+                                     {"Name", "Murivo"},
+                                     {"Comment", SourceText(TextId::kTrayTip)},
+                                     {"Exec", QuoteArgument(executable.string())},
+                                     {"Icon", id},
+                                     {"Terminal", "false"},
+                                     {"Categories", "Utility;DesktopSettings;"},
+                                 });
 }
 
 bool UnregisterApplication() {
-    return desktop::RemoveDesktopEntryFile(ApplicationEntryPath());
+    return RemoveDesktopEntryFile(ApplicationEntryPath());
 }
 
 } // namespace murivo

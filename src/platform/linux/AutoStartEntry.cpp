@@ -53,7 +53,7 @@ std::filesystem::path AutoStartEntryPath() {
     std::filesystem::path config = UserConfigHome();
     if (config.empty())
         return {};
-    return config / "autostart" / (std::string(desktop::kAppId) + ".desktop");
+    return config / "autostart" / (std::string(kDesktopAppId) + ".desktop");
 }
 
 bool RegisterAutoStart(const std::filesystem::path& executable) {
@@ -61,21 +61,20 @@ bool RegisterAutoStart(const std::filesystem::path& executable) {
     const std::string exe = executable.string();
     if (entry.empty() || !executable.is_absolute() || !IsUtf8(exe))
         return false;
-    const std::string id(murivo::desktop::kAppId);
-    return murivo::desktop::WriteDesktopEntryFile(entry,
-                                                  {
-                                                      {"Type", "Application"},
-                                                      {"Name", "Murivo"},
-                                                      {"Exec", murivo::exec::QuoteArgument(exe)},
-                                                      {"Icon", id},
-                                                      {"Terminal", "false"},
-                                                      {"X-GNOME-Autostart-enabled", "true"},
-                                                  });
+    const std::string id(murivo::kDesktopAppId);
+    return murivo::WriteDesktopEntryFile(entry, {
+                                                    {"Type", "Application"},
+                                                    {"Name", "Murivo"},
+                                                    {"Exec", murivo::QuoteArgument(exe)},
+                                                    {"Icon", id},
+                                                    {"Terminal", "false"},
+                                                    {"X-GNOME-Autostart-enabled", "true"},
+                                                });
 }
 
 bool UnregisterAutoStart() {
     const std::filesystem::path entry = murivo::AutoStartEntryPath();
-    return entry.empty() || murivo::desktop::RemoveDesktopEntryFile(entry);
+    return entry.empty() || murivo::RemoveDesktopEntryFile(entry);
 }
 
 } // namespace murivo

@@ -23,7 +23,7 @@ QByteArray Bytes(const std::string& text) {
 } // namespace
 
 CommandWallpaper::CommandWallpaper(const std::string& command, std::chrono::milliseconds timeout)
-    : m_words(exec::SplitWords(command)), m_timeout(timeout) {}
+    : m_words(SplitWords(command)), m_timeout(timeout) {}
 
 std::vector<std::string>
 CommandWallpaper::ArgumentsFor(const std::filesystem::path& picture) const {
@@ -34,7 +34,7 @@ CommandWallpaper::ArgumentsFor(const std::filesystem::path& picture) const {
     if (error)
         return {};
     const std::string& path = full.native();
-    std::vector<std::string> arguments = exec::ExpandFieldCodes(*m_words, path);
+    std::vector<std::string> arguments = ExpandFieldCodes(*m_words, path);
     if (std::none_of(m_words->begin(), m_words->end(), IsFileFieldCode))
         arguments.push_back(path);
     // A command that was only field codes has no program left.

@@ -8,7 +8,7 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
-namespace murivo::win {
+namespace murivo {
 namespace {
 
 enum class DesktopAnswer { Applied, Refused, Unavailable };
@@ -76,4 +76,4 @@ bool ActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
                                  SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE) != FALSE;
 }
 
-} // namespace murivo::win
+} // namespace murivo

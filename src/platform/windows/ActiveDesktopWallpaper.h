@@ -2,7 +2,7 @@
 
 #include "platform/IWallpaperSetter.h"
 
-namespace murivo::win {
+namespace murivo {
 
 // The wallpaper through the shell's desktop object (IActiveDesktop): set the picture, then apply
 // with save, regeneration and refresh. Where that object is missing or answers "not
@@ -22,4 +22,4 @@ private:
     Route m_lastRoute = Route::None;
 };
 
-} // namespace murivo::win
+} // namespace murivo

@@ -6,7 +6,7 @@
 #include "platform/windows/WideText.h"
 #include "settings/IniLocation.h"
 
-namespace murivo::win {
+namespace murivo {
 
 std::optional<std::wstring> LoadRegistryScript(HMODULE module) {
     if (module == nullptr)
@@ -29,31 +29,31 @@ bool RunRegistryScript(bool registering, const std::filesystem::path& executable
     if (!text)
         return false;
     const std::wstring path = executable.wstring();
-    const CRegistryScript::Replacements replacements = {
-        {L"APPID", kAppId},
+    const RegistryScript::Replacements replacements = {
+        {L"APPID", kComAppId},
         {L"Module", L"\"" + path + L"\""},
         {L"Module_Raw", path},
     };
-    std::optional<CRegistryScript> script = CRegistryScript::Parse(*text, replacements);
+    std::optional<RegistryScript> script = RegistryScript::Parse(*text, replacements);
     if (!script)
         return false;
     return registering ? RegisterScript(*script) : UnregisterScript(*script);
 }
 
-} // namespace murivo::win
+} // namespace murivo
 
 namespace murivo {
 
 std::filesystem::path ApplicationEntryPath() {
-    return std::filesystem::path(L"HKEY_CLASSES_ROOT\\AppID\\") / win::kAppId;
+    return std::filesystem::path(L"HKEY_CLASSES_ROOT\\AppID\\") / kComAppId;
 }
 
 bool RegisterApplication(const std::filesystem::path& executable) {
-    return win::RunRegistryScript(true, executable);
+    return RunRegistryScript(true, executable);
 }
 
 bool UnregisterApplication() {
-    return win::RunRegistryScript(false, ExecutablePath());
+    return RunRegistryScript(false, ExecutablePath());
 }
 
 } // namespace murivo

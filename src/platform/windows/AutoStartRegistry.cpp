@@ -4,7 +4,7 @@
 
 #include "platform/AutoStart.h"
 
-namespace murivo::win {
+namespace murivo {
 namespace {
 
 bool WriteRunValue(HKEY hive, const std::wstring& command) {
@@ -60,7 +60,7 @@ bool DeleteAutoStartValue() {
     return machine && user;
 }
 
-} // namespace murivo::win
+} // namespace murivo
 
 namespace murivo {
 
@@ -68,12 +68,12 @@ bool RegisterAutoStart(const std::filesystem::path& executable) {
     // A relative path would be resolved against whatever folder the session starts in.
     if (!executable.is_absolute())
         return false;
-    return murivo::win::WriteAutoStartValue(murivo::win::AutoStartCommand(executable)) !=
-           murivo::win::AutoStartHive::None;
+    return murivo::WriteAutoStartValue(murivo::AutoStartCommand(executable)) !=
+           murivo::AutoStartHive::None;
 }
 
 bool UnregisterAutoStart() {
-    return murivo::win::DeleteAutoStartValue();
+    return murivo::DeleteAutoStartValue();
 }
 
 } // namespace murivo

@@ -6,7 +6,7 @@
 // The autostart record on Windows: the string value "Murivo" under the Run key, machine-wide when
 // the program may write there, else for the current user (the manifest asks for the invoker's
 // rights, so without elevation HKEY_LOCAL_MACHINE is read-only).
-namespace murivo::win {
+namespace murivo {
 
 inline constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const wchar_t* kRunValue = L"Murivo";
@@ -25,4 +25,4 @@ AutoStartHive WriteAutoStartValue(const std::wstring& command);
 // Deletes the value from both hives. True when neither holds it afterwards.
 bool DeleteAutoStartValue();
 
-} // namespace murivo::win
+} // namespace murivo

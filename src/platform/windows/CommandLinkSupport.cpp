@@ -6,7 +6,7 @@ namespace murivo {
 
 bool PlatformHasNativeCommandLink() {
     // The system's command link control came with major version 6.
-    return win::PlatformMajorVersion() >= 6;
+    return PlatformMajorVersion() >= 6;
 }
 
 } // namespace murivo

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-namespace murivo::win {
+namespace murivo {
 namespace {
 
 struct Token {
@@ -19,7 +19,7 @@ std::wstring Upper(std::wstring_view text) {
 
 class Parser {
 public:
-    Parser(std::wstring_view text, const CRegistryScript::Replacements& replacements)
+    Parser(std::wstring_view text, const RegistryScript::Replacements& replacements)
         : m_text(text) {
         for (const auto& [name, value] : replacements)
             m_replacements[Upper(name)] = value;
@@ -227,11 +227,11 @@ private:
 
 } // namespace
 
-std::optional<CRegistryScript> CRegistryScript::Parse(std::wstring_view text,
-                                                      const Replacements& replacements,
-                                                      std::wstring* error) {
+std::optional<RegistryScript> RegistryScript::Parse(std::wstring_view text,
+                                                    const Replacements& replacements,
+                                                    std::wstring* error) {
     Parser parser(text, replacements);
-    CRegistryScript script;
+    RegistryScript script;
     if (!parser.ParseScript(script.m_roots)) {
         if (error != nullptr)
             *error = parser.m_error;
@@ -240,4 +240,4 @@ std::optional<CRegistryScript> CRegistryScript::Parse(std::wstring_view text,
     return script;
 }
 
-} // namespace murivo::win
+} // namespace murivo

@@ -12,7 +12,7 @@
 // quote), the NoRemove mark, a default string value (`= s 'text'`), named string values
 // (`val Name = s 'text'`) and %NAME% replacements (%% for a percent sign). Anything else is
 // refused rather than half-understood.
-namespace murivo::win {
+namespace murivo {
 
 struct RegistryScriptKey {
     std::wstring name;
@@ -27,13 +27,13 @@ struct RegistryScriptRoot {
     std::vector<RegistryScriptKey> keys;
 };
 
-class CRegistryScript {
+class RegistryScript {
 public:
     // Names compare without letter case; values are used as given.
     using Replacements = std::map<std::wstring, std::wstring>;
 
     // Nothing when the text is not in the subset, with the reason in `error`.
-    static std::optional<CRegistryScript>
+    static std::optional<RegistryScript>
     Parse(std::wstring_view text, const Replacements& replacements, std::wstring* error = nullptr);
 
     const std::vector<RegistryScriptRoot>& Roots() const { return m_roots; }
@@ -42,4 +42,4 @@ private:
     std::vector<RegistryScriptRoot> m_roots;
 };
 
-} // namespace murivo::win
+} // namespace murivo

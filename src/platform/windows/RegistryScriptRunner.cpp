@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace murivo::win {
+namespace murivo {
 namespace {
 
 HKEY HiveKey(const std::wstring& hive) {
@@ -61,7 +61,7 @@ bool RemoveKey(HKEY parent, const RegistryScriptKey& key) {
 
 } // namespace
 
-bool RegisterScript(const CRegistryScript& script) {
+bool RegisterScript(const RegistryScript& script) {
     for (const RegistryScriptRoot& root : script.Roots()) {
         HKEY hive = HiveKey(root.hive);
         if (hive == nullptr)
@@ -74,7 +74,7 @@ bool RegisterScript(const CRegistryScript& script) {
     return true;
 }
 
-bool UnregisterScript(const CRegistryScript& script) {
+bool UnregisterScript(const RegistryScript& script) {
     bool ok = true;
     for (const RegistryScriptRoot& root : script.Roots()) {
         HKEY hive = HiveKey(root.hive);
@@ -86,4 +86,4 @@ bool UnregisterScript(const CRegistryScript& script) {
     return ok;
 }
 
-} // namespace murivo::win
+} // namespace murivo

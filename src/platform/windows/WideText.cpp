@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace murivo::win {
+namespace murivo {
 
 std::optional<std::wstring> Utf8ToWide(std::string_view text) {
     if (text.empty())
@@ -27,4 +27,4 @@ std::string WideToUtf8(std::wstring_view text) {
     return narrow;
 }
 
-} // namespace murivo::win
+} // namespace murivo

@@ -8,7 +8,7 @@ std::unique_ptr<INativeCommandLink>
 CreateNativeCommandLink(const std::function<std::uintptr_t()>& host,
                         INativeCommandLink::Events events) {
     auto control =
-        std::make_unique<win::Win32CommandLink>(reinterpret_cast<HWND>(host()), std::move(events));
+        std::make_unique<Win32CommandLink>(reinterpret_cast<HWND>(host()), std::move(events));
     if (!control->IsValid())
         return nullptr;
     return control;
@@ -16,7 +16,7 @@ CreateNativeCommandLink(const std::function<std::uintptr_t()>& host,
 
 } // namespace murivo
 
-namespace murivo::win {
+namespace murivo {
 
 namespace {
 
@@ -176,4 +176,4 @@ LRESULT CALLBACK Win32CommandLink::SubclassProc(HWND hwnd, UINT message, WPARAM 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-} // namespace murivo::win
+} // namespace murivo

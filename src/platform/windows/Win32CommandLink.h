@@ -4,7 +4,7 @@
 
 #include "platform/INativeCommandLink.h"
 
-namespace murivo::win {
+namespace murivo {
 
 // A BS_COMMANDLINK button of comctl32 6 (the program's manifest asks for it) filling its host
 // window. BN_CLICKED reaches the host's window procedure, which hands it back through
@@ -42,4 +42,4 @@ private:
     Events m_events;
 };
 
-} // namespace murivo::win
+} // namespace murivo

@@ -12,8 +12,8 @@ namespace murivo {
 
 namespace {
 
-using murivo::win::Utf8ToWide;
-using murivo::win::WideToUtf8;
+using murivo::Utf8ToWide;
+using murivo::WideToUtf8;
 
 // The reader's answer for an absent key: a value read from the file never holds a line break.
 constexpr const wchar_t* kAbsent = L"\n";

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace murivo::win {
+namespace murivo {
 
 unsigned long PlatformMajorVersion() {
     OSVERSIONINFOW info{};
@@ -26,4 +26,4 @@ unsigned long PlatformMajorVersion() {
     return info.dwMajorVersion;
 }
 
-} // namespace murivo::win
+} // namespace murivo
