@@ -1,6 +1,5 @@
-// The autostart entry of Linux desktops; a Windows build has its own record and tests.
-#ifndef _WIN32
-
+// The autostart entry of Linux desktops (platform/linux/AutoStartEntry.cpp); the Windows record
+// is tested in tests/windows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -153,5 +152,3 @@ TEST_F(AutoStartTest, EntryLivesInTheConfigHomeOrInHomeDotConfig) {
 }
 
 } // namespace
-
-#endif
