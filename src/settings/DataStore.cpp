@@ -42,6 +42,8 @@ int FolderIndexOfKey(std::string_view key) {
 
 } // namespace
 
+namespace murivo {
+
 FolderNameProblem CheckFolderName(std::string_view folder) {
     if (folder.find('\0') != std::string_view::npos)
         return FolderNameProblem::Nul;
@@ -67,6 +69,8 @@ std::filesystem::path FolderPath(const std::string& folder) {
     else
         return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
 }
+
+} // namespace murivo
 
 CDataStore::CDataStore() = default;
 
@@ -105,7 +109,7 @@ void CDataStore::Load() {
     profile->VisitEntries(kSection, [&](std::string_view key, std::string_view value) {
         const int index = FolderIndexOfKey(key);
         if (index >= 0 && index < count && !value.empty() &&
-            CheckFolderName(value) == FolderNameProblem::None && test.Exists(value))
+            murivo::CheckFolderName(value) == murivo::FolderNameProblem::None && test.Exists(value))
             found.emplace_back(index, value);
     });
     std::sort(found.begin(), found.end(),
@@ -128,7 +132,7 @@ bool CDataStore::Save() {
     }
     // A folder the file cannot keep fails the save rather than going missing from it.
     for (const std::string& folder : m_folders) {
-        if (CheckFolderName(folder) != FolderNameProblem::None) {
+        if (murivo::CheckFolderName(folder) != murivo::FolderNameProblem::None) {
             m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
             return false;
         }
@@ -136,7 +140,7 @@ bool CDataStore::Save() {
     murivo::ProfileFile::Entries entries;
     entries.emplace_back("FOLDER CNT", std::to_string(m_folders.size()));
     for (size_t i = 0; i < m_folders.size(); ++i)
-        entries.emplace_back(FolderKey(static_cast<int>(i)), m_folders[i]);
+        entries.emplace_back(murivo::FolderKey(static_cast<int>(i)), m_folders[i]);
     entries.emplace_back("IntervalType", std::to_string(m_nIntervalType));
     entries.emplace_back("Random", m_bRandom ? "1" : "0");
     entries.emplace_back("StartOnBooting", m_bStartOnBooting ? "1" : "0");

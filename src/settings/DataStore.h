@@ -36,6 +36,8 @@ public:
     murivo::ProfileError m_saveError;
 };
 
+namespace murivo {
+
 // Why a folder name cannot go into the settings file unchanged.
 enum class FolderNameProblem {
     None,
@@ -49,3 +51,5 @@ FolderNameProblem CheckFolderName(std::string_view folder);
 std::string FolderKey(int index);
 // The file system path that a folder string of the store names.
 std::filesystem::path FolderPath(const std::string& folder);
+
+} // namespace murivo

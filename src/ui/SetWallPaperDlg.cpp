@@ -49,15 +49,15 @@ std::string IntervalLabelOf(const QString& shown) {
 }
 
 // Why the folder cannot be added, or an empty text when it can.
-QString FolderNameRefusal(FolderNameProblem problem) {
+QString FolderNameRefusal(murivo::FolderNameProblem problem) {
     switch (problem) {
-    case FolderNameProblem::None:
+    case murivo::FolderNameProblem::None:
         return {};
-    case FolderNameProblem::LineBreak:
+    case murivo::FolderNameProblem::LineBreak:
         return Translated(TextId::kFolderNameLineBreak);
-    case FolderNameProblem::EdgeBlank:
+    case murivo::FolderNameProblem::EdgeBlank:
         return Translated(TextId::kFolderNameEdgeBlank);
-    case FolderNameProblem::Nul:
+    case murivo::FolderNameProblem::Nul:
         return Translated(TextId::kFolderNameNul);
     }
     return {};

@@ -173,7 +173,7 @@ protected:
     void WriteIni(const std::vector<std::string>& folders, const std::string& options) {
         std::string text = "[WallPaper]\nFOLDER CNT=" + std::to_string(folders.size()) + "\n";
         for (size_t i = 0; i < folders.size(); ++i)
-            text += FolderKey(static_cast<int>(i)) + "=" + folders[i] + "\n";
+            text += murivo::FolderKey(static_cast<int>(i)) + "=" + folders[i] + "\n";
         WriteIniText(ini, text + options);
     }
 

@@ -76,7 +76,7 @@ TEST_F(DataStoreTest, FoldersAfterMissingOnesInTheSameParentAreStillFound) {
                                              pics + "/no2", later,       pics};
     std::string text = "[WallPaper]\nFOLDER CNT=" + std::to_string(values.size()) + "\n";
     for (size_t i = 0; i < values.size(); ++i)
-        text += FolderKey(static_cast<int>(i)) + "=" + values[i] + "\n";
+        text += murivo::FolderKey(static_cast<int>(i)) + "=" + values[i] + "\n";
     EXPECT_EQ(Loaded(text).m_folders, (std::vector<std::string>{real, later, pics}));
 }
 

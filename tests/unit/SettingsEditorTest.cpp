@@ -57,31 +57,34 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
     struct Step {
         std::string folder;
         Add outcome;
-        FolderNameProblem problem;
+        murivo::FolderNameProblem problem;
         Folders listed;
     };
     std::vector<Step> steps = {
-        {b, Add::Added, FolderNameProblem::None, {c, b, a}},
-        {b, Add::AlreadyListed, FolderNameProblem::None, {c, b, a}},
-        {(dir / "b" / ".." / "b").string(), Add::AlreadyListed, FolderNameProblem::None, {c, b, a}},
-        {b + "\nx", Add::NameRefused, FolderNameProblem::LineBreak, {c, b, a}},
-        {" " + b, Add::NameRefused, FolderNameProblem::EdgeBlank, {c, b, a}},
+        {b, Add::Added, murivo::FolderNameProblem::None, {c, b, a}},
+        {b, Add::AlreadyListed, murivo::FolderNameProblem::None, {c, b, a}},
+        {(dir / "b" / ".." / "b").string(),
+         Add::AlreadyListed,
+         murivo::FolderNameProblem::None,
+         {c, b, a}},
+        {b + "\nx", Add::NameRefused, murivo::FolderNameProblem::LineBreak, {c, b, a}},
+        {" " + b, Add::NameRefused, murivo::FolderNameProblem::EdgeBlank, {c, b, a}},
         // A folder that is gone now may still be listed: the scan skips it.
         {(dir / "gone").string(),
          Add::Added,
-         FolderNameProblem::None,
+         murivo::FolderNameProblem::None,
          {(dir / "gone").string(), c, b, a}},
         {(dir / "gone" / ".." / "gone").string(),
          Add::AlreadyListed,
-         FolderNameProblem::None,
+         murivo::FolderNameProblem::None,
          {(dir / "gone").string(), c, b, a}},
     };
     // A link to a listed folder names that folder (where the system lets a user make links).
     std::error_code ec;
     std::filesystem::create_directory_symlink(dir / "a", dir / "link to a", ec);
     if (!ec)
-        steps.push_back({(dir / "link to a").string(), Add::AlreadyListed, FolderNameProblem::None,
-                         steps.back().listed});
+        steps.push_back({(dir / "link to a").string(), Add::AlreadyListed,
+                         murivo::FolderNameProblem::None, steps.back().listed});
     for (const Step& step : steps) {
         SCOPED_TRACE(step.folder);
         const SettingsEditor::AddResult result = editor.AddFolder(step.folder);

@@ -165,16 +165,16 @@ TEST(SettingsFolderNames, NamesTheFileCannotKeepAreRefusedOrIgnored) {
     const std::string before = TestFolder::Read(dir / "murivo.ini");
     struct Case {
         std::string folder;
-        FolderNameProblem problem;
-    } cases[] = {{pics + "\nFolder 05=/etc", FolderNameProblem::LineBreak},
-                 {pics + "\r", FolderNameProblem::LineBreak},
-                 {pics + " ", FolderNameProblem::EdgeBlank},
-                 {"\t" + pics, FolderNameProblem::EdgeBlank},
-                 {pics + std::string("\0", 1), FolderNameProblem::Nul},
-                 {pics + "/a b", FolderNameProblem::None}};
+        murivo::FolderNameProblem problem;
+    } cases[] = {{pics + "\nFolder 05=/etc", murivo::FolderNameProblem::LineBreak},
+                 {pics + "\r", murivo::FolderNameProblem::LineBreak},
+                 {pics + " ", murivo::FolderNameProblem::EdgeBlank},
+                 {"\t" + pics, murivo::FolderNameProblem::EdgeBlank},
+                 {pics + std::string("\0", 1), murivo::FolderNameProblem::Nul},
+                 {pics + "/a b", murivo::FolderNameProblem::None}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckFolderName(c.folder), c.problem) << c.folder;
-        if (c.problem == FolderNameProblem::None)
+        EXPECT_EQ(murivo::CheckFolderName(c.folder), c.problem) << c.folder;
+        if (c.problem == murivo::FolderNameProblem::None)
             continue;
         CDataStore store(dir / "murivo.ini");
         store.m_folders = {pics, c.folder};

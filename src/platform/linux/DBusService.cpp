@@ -6,6 +6,8 @@
 #include "app/TrayMenu.h"
 #include "murivo_adaptor.h"
 
+namespace murivo {
+
 DBusService::DBusService(std::function<void(unsigned)> command, std::function<bool()> paused,
                          QObject* parent)
     : QObject(parent), m_command(std::move(command)), m_paused(std::move(paused)) {
@@ -79,9 +81,8 @@ void DBusService::Quit() {
     Run(ID_APP_EXIT);
 }
 
-murivo::ISessionBusService* murivo::PublishOnSessionBus(std::function<void(unsigned)> command,
-                                                        std::function<bool()> paused,
-                                                        QObject* parent) {
+ISessionBusService* PublishOnSessionBus(std::function<void(unsigned)> command,
+                                        std::function<bool()> paused, QObject* parent) {
     auto* service = new DBusService(std::move(command), std::move(paused), parent);
     if (!service->Register()) {
         delete service;
@@ -89,3 +90,5 @@ murivo::ISessionBusService* murivo::PublishOnSessionBus(std::function<void(unsig
     }
     return service;
 }
+
+} // namespace murivo

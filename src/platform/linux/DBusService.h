@@ -6,10 +6,12 @@
 
 #include "platform/qt/SessionBusService.h"
 
+namespace murivo {
+
 // Murivo on the session bus (res/net.murivo.Murivo.xml): the tray menu's commands as methods,
 // the picture on screen and the paused state as properties, and a signal for each new picture.
 // The adaptor generated from the XML calls the slots and reads the properties of this object.
-class DBusService : public QObject, public murivo::ISessionBusService {
+class DBusService : public QObject, public ISessionBusService {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(bool Paused READ Paused)
@@ -55,3 +57,5 @@ private:
     bool m_bLastPaused = true;
     bool m_bRegistered = false;
 };
+
+} // namespace murivo
