@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/TrayMenu.h"
 
-unsigned murivo::InstanceServer::CommandIdFor(const std::string& word) {
-    using Verb = murivo::CommandLineInfo::Verb;
+namespace murivo {
+
+unsigned InstanceServer::CommandIdFor(const std::string& word) {
+    using Verb = CommandLineInfo::Verb;
     static constexpr struct {
         Verb verb;
         unsigned id;
@@ -14,13 +16,13 @@ unsigned murivo::InstanceServer::CommandIdFor(const std::string& word) {
         {Verb::Navigate, ID_TRAY_NAVIGATE}, {Verb::Quit, ID_APP_EXIT},
     };
     for (const auto& command : kCommands) {
-        if (word == murivo::VerbName(command.verb))
+        if (word == VerbName(command.verb))
             return command.id;
     }
     return 0;
 }
 
-std::string murivo::InstanceServer::Take(const std::string& word) {
+std::string InstanceServer::Take(const std::string& word) {
     const unsigned id = CommandIdFor(word);
     if (id == 0)
         return "unknown request";
@@ -28,16 +30,17 @@ std::string murivo::InstanceServer::Take(const std::string& word) {
     // the caller waiting.
     QMetaObject::invokeMethod(
         this, [this, id] { m_onCommand(id); }, Qt::QueuedConnection);
-    return murivo::kInstanceAnswerOk;
+    return kInstanceAnswerOk;
 }
 
-murivo::InstanceServer::InstanceServer(murivo::InstanceHandle listenFd,
-                                       murivo::InstanceAddress address,
-                                       std::function<void(unsigned)> onCommand, QObject* parent)
+InstanceServer::InstanceServer(InstanceHandle listenFd, InstanceAddress address,
+                               std::function<void(unsigned)> onCommand, QObject* parent)
     : QObject(parent), m_onCommand(std::move(onCommand)) {
     if (listenFd >= 0)
-        m_listener = murivo::ListenForInstances(
-            listenFd, std::move(address), [this](const std::string& word) { return Take(word); });
+        m_listener = ListenForInstances(listenFd, std::move(address),
+                                        [this](const std::string& word) { return Take(word); });
 }
 
-murivo::InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer() = default;
+
+} // namespace murivo

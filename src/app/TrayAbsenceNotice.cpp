@@ -6,28 +6,32 @@
 #include "platform/qt/DesktopNotice.h"
 #include "text/TranslatedText.h"
 
-murivo::TrayAbsenceNotice::TrayAbsenceNotice(std::function<bool()> iconShown, QObject* parent)
+namespace murivo {
+
+TrayAbsenceNotice::TrayAbsenceNotice(std::function<bool()> iconShown, QObject* parent)
     : QObject(parent), m_iconShown(std::move(iconShown)) {
-    QTimer::singleShot(kWaitMs, this, &murivo::TrayAbsenceNotice::OnTimeout);
+    QTimer::singleShot(kWaitMs, this, &TrayAbsenceNotice::OnTimeout);
 }
 
-QString murivo::TrayAbsenceNotice::Summary() {
-    return murivo::Translated(murivo::TextId::kNoTraySummary);
+QString TrayAbsenceNotice::Summary() {
+    return Translated(TextId::kNoTraySummary);
 }
 
-QString murivo::TrayAbsenceNotice::Body() {
-    return murivo::Translated(murivo::TextId::kNoTrayBody);
+QString TrayAbsenceNotice::Body() {
+    return Translated(TextId::kNoTrayBody);
 }
 
-void murivo::TrayAbsenceNotice::WriteToStandardError() {
+void TrayAbsenceNotice::WriteToStandardError() {
     const QByteArray text = ("murivo: " + Summary() + ". " + Body() + "\n").toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     std::fflush(stderr);
 }
 
-void murivo::TrayAbsenceNotice::OnTimeout() {
+void TrayAbsenceNotice::OnTimeout() {
     if (m_iconShown())
         return;
     // Else on stderr: no notification service on this bus, or none at all.
-    murivo::ShowDesktopNotice(Summary(), Body(), this, [] { WriteToStandardError(); });
+    ShowDesktopNotice(Summary(), Body(), this, [] { WriteToStandardError(); });
 }
+
+} // namespace murivo
