@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -84,24 +86,31 @@ std::vector<std::string> Win32ProfileFile::GetKeys(std::string_view section) con
                                             m_file.c_str());
         },
         2);
-    // The list repeats a name that the section holds twice; the interface gives it once.
-    std::vector<std::wstring> seen;
+    std::vector<std::wstring> names;
     size_t start = 0;
     while (start < list.size()) {
         size_t end = list.find(L'\0', start);
         if (end == std::wstring::npos)
             end = list.size();
-        std::wstring name = list.substr(start, end - start);
+        if (end > start)
+            names.push_back(list.substr(start, end - start));
         start = end + 1;
-        if (name.empty())
-            continue;
-        bool repeated = false;
-        for (const std::wstring& known : seen)
-            repeated = repeated || SameKeyName(known, name);
-        if (!repeated) {
-            keys.push_back(WideToUtf8(name));
-            seen.push_back(std::move(name));
-        }
+    }
+    // The list repeats a name that the section holds twice; the interface gives it once, where
+    // it first appears. Sorted by the same comparison, equal names are neighbours, the first one
+    // leading: a section of thousands of keys is not compared pair by pair.
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&names](size_t a, size_t b) {
+        return CompareStringOrdinal(names[a].c_str(), -1, names[b].c_str(), -1, TRUE) ==
+               CSTR_LESS_THAN;
+    });
+    std::vector<bool> first(names.size(), false);
+    for (size_t i = 0; i < order.size(); ++i)
+        first[order[i]] = i == 0 || !SameKeyName(names[order[i - 1]], names[order[i]]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (first[i])
+            keys.push_back(WideToUtf8(names[i]));
     }
     return keys;
 }
