@@ -367,11 +367,13 @@ TEST(Shuffle, TwoShufflesInTheSameSecondDrawAlike) {
 
 TEST(Shuffle, LongListsArePermutationsToo) {
     TestFolder dir;
-    // In 64 folders: Wine takes time proportional to a folder's size to create a file in it.
-    for (int i = 0; i < 16384; ++i)
+    // In 64 folders: Wine takes time proportional to a folder's size to create a file in it. The
+    // long lists are the folder added over and over: under Wine, making and removing the files
+    // costs far more than listing them again.
+    for (int i = 0; i < 4096; ++i)
         dir.Write("r/" + std::to_string(i % 64) + "/" + std::to_string(i) + ".jpg");
     // 32768 entries is the largest list for the rand() draws; 49152 takes the wider generator.
-    for (int copies : {2, 3}) {
+    for (int copies : {8, 12}) {
         CWallPaper list;
         for (int c = 0; c < copies; ++c)
             list.AddFolder(dir / "r");
