@@ -1,7 +1,9 @@
 #!/bin/sh
 # Configures and builds Murivo and its tests into build/ (or the folder given).
+# Usage: scripts/build.sh [build folder [cmake options...]]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build"}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ "$#" -gt 0 ] && shift
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

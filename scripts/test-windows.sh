@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the whole program for Windows with mingw-w64 against a static Qt for Windows and runs
-# its tests under Wine.
+# Builds the whole program for Windows with mingw-w64 against a static Qt for Windows
+# (scripts/build-windows.sh) and runs its tests under Wine.
 # Usage: scripts/test-windows.sh [build folder]   (default: build-windows/ in the repository)
 # MURIVO_QT_WINDOWS names a Qt for Windows already built by scripts/build-qt-windows.sh; without
 # it that script runs first (and reuses its cache when the stamp matches).
@@ -14,18 +14,7 @@ build=$(cd "$build" && pwd)
 
 "$top/scripts/setup.sh"
 
-qt=${MURIVO_QT_WINDOWS:-}
-if [ -z "$qt" ]; then
-    qt=$("$top/scripts/build-qt-windows.sh" | tail -n 1)
-fi
-
-# Qt's toolchain file finds the Windows Qt and the host's moc, uic and rcc, then hands over to
-# ours for the compiler, the static runtime and Wine as the emulator.
-cmake -S "$top" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+"$top/scripts/build-windows.sh" "$build"
 
 export WINEPREFIX="$build/wineprefix"
 # Quiet debug channels; no debugger that would wait forever on a crashing test.

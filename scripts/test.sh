@@ -5,27 +5,46 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
-# Qt for Windows takes longest to build (when its cache is cold): it builds in the background, at
-# the lowest priority, while the native build and tests run; those mostly wait for X servers and
-# tray hosts, and that idle time goes to Qt.
+# Qt for Windows takes longest to build (when its cache is cold), and the program for Windows
+# needs it: both build in the background, at the lowest priority, while the native build and
+# tests run; those mostly wait for X servers and tray hosts, and that idle time goes to them.
 mkdir -p "$top/build"
 qt_log="$top/build/build-qt-windows.log"
-setsid nice -n 19 "$top/scripts/build-qt-windows.sh" >"$qt_log" 2>&1 &
-qt_pid=$!
-trap 'kill -TERM -"$qt_pid" 2>/dev/null || true' EXIT INT TERM
+windows_log="$top/build/build-windows.log"
+setsid nice -n 19 sh -c '"$1/scripts/build-qt-windows.sh" >"$2" 2>&1 &&
+    MURIVO_QT_WINDOWS=$(tail -n 1 "$2") "$1/scripts/build-windows.sh" "$1/build-windows"' \
+    sh "$top" "$qt_log" >"$windows_log" 2>&1 &
+windows_pid=$!
+trap 'kill -TERM -"$windows_pid" 2>/dev/null || true' EXIT INT TERM
 
-"$top/scripts/build.sh" "$top/build"
+# Precompiled headers: the same code, with the Qt and GoogleTest headers parsed once per target.
+"$top/scripts/build.sh" "$top/build" -DMURIVO_PRECOMPILE_HEADERS=ON
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
-# The unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# settings reader and store under libFuzzer for a minute.
+# The unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 "$top/scripts/test-sanitized.sh" "$top/build-asan"
-"$top/scripts/fuzz-settings.sh" "$top/build-fuzz" 60
 
-# The whole program again, built for Windows with mingw-w64, and its tests under Wine.
-if ! wait "$qt_pid"; then
-    cat "$qt_log" >&2
+if ! wait "$windows_pid"; then
+    cat "$qt_log" "$windows_log" >&2
     exit 1
 fi
 trap - EXIT INT TERM
-cat "$qt_log"
-MURIVO_QT_WINDOWS=$(tail -n 1 "$qt_log") "$top/scripts/test-windows.sh" "$top/build-windows"
+cat "$qt_log" "$windows_log"
+# The tests under Wine wait on Wine's processes much of the time: the settings reader and store
+# run under libFuzzer for a minute beside them, in a build of their own.
+fuzz_log="$top/build/fuzz-settings.log"
+"$top/scripts/fuzz-settings.sh" "$top/build-fuzz" 60 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+trap 'kill -TERM "$fuzz_pid" 2>/dev/null || true' EXIT INT TERM
+# The whole program again, built for Windows with mingw-w64, and its tests under Wine.
+status=0
+MURIVO_QT_WINDOWS=$(tail -n 1 "$qt_log") "$top/scripts/test-windows.sh" "$top/build-windows" ||
+    status=$?
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+trap - EXIT INT TERM
+cat "$fuzz_log"
+if [ "$fuzz_status" -ne 0 ]; then
+    echo "test.sh: the settings fuzz target failed" >&2
+    exit "$fuzz_status"
+fi
+exit "$status"
