@@ -37,8 +37,11 @@ class WineProgramTest(unittest.TestCase):
         wait_for(self.desk.docked_icons, timeout=30, what="the icon in tint2")
         return proc
 
-    def exit_program(self, proc):
-        self.desk.command("quit")  # 종료
+    def exit_program(self, proc, by_menu=False):
+        if by_menu:
+            self.desk.menu("quit")  # 종료
+        else:
+            self.desk.command("quit")
         self.assertEqual(proc.wait(timeout=30), 0)
         wait_for(lambda: not self.desk.docked_icons(), what="the icon to go")
 
@@ -56,20 +59,20 @@ class WineProgramTest(unittest.TestCase):
         start = self.pictures.index(seen[0])
         self.assertEqual(seen, [self.pictures[(start + k) % 3] for k in range(3)])
 
-        self.desk.command("pause")  # 일시 정지
+        self.desk.menu("pause")  # 일시 정지
         paused = self.desk.wallpaper()
         deadline = time.monotonic() + 2.5
         while time.monotonic() < deadline:  # two ticks' time with no change
             self.assertEqual(self.desk.wallpaper(), paused)
         at = self.pictures.index(paused)
-        self.desk.command("next")  # 다음 배경으로
+        self.desk.menu("next")  # 다음 배경으로
         wait_for(lambda: self.desk.wallpaper() == self.pictures[(at + 1) % 3], what="the next picture")
-        self.desk.command("previous")  # 이전 배경으로
+        self.desk.menu("previous")  # 이전 배경으로
         wait_for(lambda: self.desk.wallpaper() == self.pictures[at], what="the previous picture")
-        self.desk.command("pause")  # 중지해제
+        self.desk.menu("pause")  # 중지해제
         wait_for(lambda: self.desk.wallpaper() != self.pictures[at], what="the rotation to resume")
 
-        self.exit_program(proc)
+        self.exit_program(proc, by_menu=True)
 
     def dialog(self, title):
         return wait_for(lambda: self.desk.program_windows(title), what="the window " + title)[0]
@@ -89,14 +92,14 @@ class WineProgramTest(unittest.TestCase):
         # Tab order from OK: Cancel, folder list, add, delete, then the autostart box.
         to_autostart = ["Tab"] * 5 + ["space"]
 
-        self.desk.command("settings")  # 윈도우 바탕화면 배경 설정
+        self.desk.menu("settings")  # 윈도우 바탕화면 배경 설정
         self.desk.keys(self.dialog(title), to_autostart + ["Escape"])
         self.gone(title)
         with open(self.desk.ini, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertIsNone(self.run_value())
 
-        self.desk.command("settings")
+        self.desk.command("settings")  # as a second start sends it
         self.desk.keys(self.dialog(title), to_autostart + ["Return"])  # Return presses OK
         self.gone(title)
         wait_for(lambda: self.run_value() is not None, what="the Run value")
@@ -117,7 +120,7 @@ class WineProgramTest(unittest.TestCase):
         title = "윈도우 배경 탐색"
         self.write_ini(interval=3)
         proc = self.start()
-        self.desk.command("navigate")  # 윈도우 바탕화면 빠른 탐색
+        self.desk.menu("navigate")  # 윈도우 바탕화면 빠른 탐색
         window = self.dialog(title)
         # The frame at the corner of the work area; the X window is its client area, below the
         # caption that no window manager draws here. Centred, it would start near (470, 320).

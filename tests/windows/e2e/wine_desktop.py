@@ -98,16 +98,23 @@ class WineDesktop(harness.Desktop):
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def reg_value(self, key, name=None):
-        """The value's data as reg.exe prints it, or None when the value (or key) is missing."""
+        """The value's data as reg.exe prints it, or None when the value (or key) is missing
+        (reg.exe's status 1). Any other answer, or a success that prints no value, is no answer
+        at all, and reg.exe is asked again."""
         args = ["reg", "query", key] + (["/v", name] if name else ["/ve"])
-        result = self.wine(args)
-        if result.returncode != 0:
+
+        def query():
+            result = self.wine(args)
+            if result.returncode == 1:
+                return [None]
+            for line in result.stdout.decode("utf-8", "replace").splitlines():
+                parts = line.strip().split(None, 2)
+                if result.returncode == 0 and len(parts) >= 2 and parts[1].startswith("REG_"):
+                    return [parts[2] if len(parts) == 3 else ""]
+            print("reg.exe answered %d: %r %r" % (result.returncode, result.stdout, result.stderr),
+                  file=sys.stderr)
             return None
-        for line in result.stdout.decode("utf-8", "replace").splitlines():
-            parts = line.strip().split(None, 2)
-            if len(parts) >= 2 and parts[1].startswith("REG_"):
-                return parts[2] if len(parts) == 3 else ""
-        return None
+        return wait_for(query, what="an answer of reg.exe")[0]
 
     def wallpaper(self):
         return self.reg_value(r"HKCU\Control Panel\Desktop", "Wallpaper")
@@ -121,10 +128,26 @@ class WineDesktop(harness.Desktop):
                 if "explorer.exe" in w.classes and w.parent is not None and (w.width, w.height) == (22, 22)
                 and "tint2" in harness.top_level(windows, w).classes and harness.is_viewable(self, w.id)]
 
-    def origin(self, wid):
+    def settled_geometry(self, wid):
+        """The window's place and size on the screen (x, y, width, height) once two looks in a
+        row agree: the tray lays its icons out, and a menu is mapped at one size and place and
+        then given its own."""
+        last = [None]
+
+        def same_twice():
+            now = self.geometry(wid)
+            agreed, last[0] = now == last[0], now
+            return agreed and now
+        return wait_for(same_twice, what="the window to stay in place")
+
+    def geometry(self, wid):
         out = self.run(["xwininfo", "-id", wid]).stdout
         value = lambda label: int([l for l in out.splitlines() if label in l][0].split()[-1])
-        return value("Absolute upper-left X"), value("Absolute upper-left Y")
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width:"),
+                value("Height:"))
+
+    def origin(self, wid):
+        return self.geometry(wid)[:2]
 
     def program_windows(self, title=None):
         """The program's viewable top-level windows (dialogs, the popup menu), by title."""
@@ -137,10 +160,92 @@ class WineDesktop(harness.Desktop):
 
     def command(self, verb):
         """Sends a tray menu command to the running program the way a second start does
-        (murivo.exe --pause, --next, ...). Wine's shell drops clicks on a docked icon now and
-        then under load, so the tests take this road to the same commands."""
+        (murivo.exe --pause, --next, ...)."""
         result = self.wine([self.exe, "--" + verb])
         assert result.returncode == 0, (verb, result.returncode, result.stderr)
+
+    # The tray menu's rows from the top; the separators take no key.
+    MENU_ROWS = ("pause", "settings", "next", "previous", "navigate", "update", "quit")
+
+    def menu(self, verb):
+        """Chooses a row of the real tray menu: a right-click on the docked icon, then a click on
+        the row. (Keys reach the menu only once Wine has taken the focus change, which nothing
+        on the X side tells.)"""
+        menu = self.open_tray_menu()
+        # A menu takes a row on the release of a press it saw, and closes at once. A menu still
+        # open after the click took no row: it is looked at again (Wine may have moved it) and
+        # the row clicked again.
+        for _ in range(3):
+            x, y, width, height = self.settled_geometry(menu.id)
+            rows = wait_for(lambda: self.menu_rows(menu.id, width, height),
+                            what="the rows of the tray menu")
+            row = [str(x + 40), str(y + rows[self.MENU_ROWS.index(verb)])]  # on the text
+            self.run(["xdotool", "mousemove"] + row + ["click", "1"])
+            try:
+                wait_for(lambda: not self.popup_menus(), timeout=5, what="the tray menu to close")
+                return
+            except AssertionError:
+                print("the click on the menu row at %s was lost (menu at %s, rows %s): clicking again"
+                      % (row, (x, y), rows), file=sys.stderr)
+        wait_for(lambda: not self.popup_menus(), what="the tray menu to close")
+
+    def menu_rows(self, wid, width, height):
+        """The rows' middles, from the menu's top, found by their text on a picture of the menu:
+        bands of dark pixels at least 5 high; a separator is a thin light line. None until every
+        row is drawn."""
+        shot = os.path.join(self.tmp, "menu.png")
+        self.run(["import", "-window", wid, shot])
+        pixels = self.run(["convert", shot, "-colorspace", "gray", "-threshold", "50%", "txt:-"]).stdout
+        dark_lines = set()
+        for line in pixels.splitlines()[1:]:
+            where, _, colour = line.partition(":")
+            x, y = (int(n) for n in where.split(","))
+            if ("black" in colour or "#000000" in colour) and 4 <= x < width - 4:  # not the frame
+                dark_lines.add(y)
+        bands, start = [], None
+        for y in range(height + 1):
+            if y in dark_lines and start is None:
+                start = y
+            elif y not in dark_lines and start is not None:
+                if y - start >= 5:
+                    bands.append((start + y) // 2)
+                start = None
+        return bands if len(bands) == len(self.MENU_ROWS) else None
+
+    def popup_menus(self):
+        """The program's popup menu: an override-redirect window of its own."""
+        return [w for w in self.program_windows()
+                if "Override Redirect State: yes" in self.run(["xwininfo", "-id", w.id]).stdout]
+
+    def open_tray_menu(self, attempts=4):
+        """Right-clicks the docked icon until the program's menu is on screen, and returns it.
+        Under load, Wine's shell now and then docks an icon that loses every click of the session
+        (the X server delivers them to the icon's window, whose event mask takes them, but no
+        notice reaches the program; moving or resizing the window does not help). A click that
+        did not bring the menu within the deadline counts as lost: the icon is docked anew by
+        restarting the tray host, which Wine answers by docking it again, and clicked again."""
+        for _ in range(attempts):
+            docked = wait_for(self.docked_icons, timeout=30, what="the icon in tint2")[0]
+            x, y = self.settled_geometry(docked.id)[:2]
+            self.run(["xdotool", "mousemove", str(x + 11), str(y + 11), "click", "3"])
+            try:
+                return wait_for(self.popup_menus, timeout=5, what="the tray menu")[0]
+            except AssertionError:
+                print("the click on the docked icon was lost: docking it anew", file=sys.stderr)
+                self.redock()
+        raise AssertionError("no tray menu after %d clicks, each on a newly docked icon" % attempts)
+
+    def redock(self, attempts=3):
+        for _ in range(attempts):
+            harness.kill_tray_host(self, self.tray)
+            wait_for(lambda: not self.docked_icons(), what="the icon to leave the tray")
+            self.tray = harness.start_tint2(self)
+            try:
+                wait_for(self.docked_icons, timeout=10, what="the icon docked again")
+                return
+            except AssertionError:
+                pass  # Wine sometimes misses the new tray host: another one comes
+        raise AssertionError("Wine did not dock the icon again after %d tray hosts" % attempts)
 
     def keys(self, window, keys):
         # Keys go to the window with the input focus, which nothing but this call gives it.
