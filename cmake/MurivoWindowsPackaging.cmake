@@ -45,4 +45,30 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
   DeleteRegValue HKLM 'SOFTWARE\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Murivo'
   DeleteRegValue HKCU 'SOFTWARE\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Murivo'
 ")
+
+# CPack's NSIS script asks for elevation, so a user without the rights cannot install at all, and
+# installs for one user into "My Documents". Ours asks for the highest rights the user has: with
+# them it installs for all users into Program Files as before; without them (a standard user, or
+# /CurrentUser on the command line) for the current user into %LOCALAPPDATA%\Programs, with the
+# Start-menu entry and the uninstall entry of that user. Its uninstaller removes a per-user
+# installation for that user. Made from the script of the CMake in use, so it follows it.
+file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in MURIVO_NSIS_TEMPLATE)
+function(murivo_nsis_replace old new)
+    string(FIND "${MURIVO_NSIS_TEMPLATE}" "${old}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "CPack's NSIS.template.in has no \"${old}\": check the per-user installation")
+    endif()
+    string(REPLACE "${old}" "${new}" replaced "${MURIVO_NSIS_TEMPLATE}")
+    set(MURIVO_NSIS_TEMPLATE "${replaced}" PARENT_SCOPE)
+endfunction()
+murivo_nsis_replace("RequestExecutionLevel admin" "RequestExecutionLevel highest")
+murivo_nsis_replace("!include \"MUI.nsh\"" "!include \"MUI.nsh\"\n  !include \"FileFunc.nsh\"")
+murivo_nsis_replace("StrCpy $INSTDIR \"$DOCUMENTS\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\""
+    "StrCpy $INSTDIR \"$LOCALAPPDATA\\Programs\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\"")
+murivo_nsis_replace("    StrCpy $INSTDIR \"$LOCALAPPDATA\\Programs\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\"\n"
+    "    StrCpy $INSTDIR \"$LOCALAPPDATA\\Programs\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\"\n\n  \${GetParameters} $R0\n  ClearErrors\n  \${GetOptions} $R0 \"/CurrentUser\" $R1\n  IfErrors 0 done\n")
+murivo_nsis_replace("Function un.onInit\n"
+    "Function un.onInit\n  StrLen $R1 \"$LOCALAPPDATA\\Programs\"\n  StrCpy $R2 \"$INSTDIR\" $R1\n  StrCmp $R2 \"$LOCALAPPDATA\\Programs\" done\n")
+file(WRITE ${PROJECT_BINARY_DIR}/nsis/NSIS.template.in "${MURIVO_NSIS_TEMPLATE}")
+list(PREPEND CMAKE_MODULE_PATH ${PROJECT_BINARY_DIR}/nsis)
 include(CPack)

@@ -70,4 +70,29 @@ has_key "$user_run_key" /v Murivo && fail "Run value left (user)"
 has_key "$appid" && fail "AppID key left"
 has_key 'HKCR\AppID\Murivo.EXE' && fail "Murivo.EXE AppID key left"
 rm -rf "$installed" "$appdata_unix/murivo"
-echo "Windows packages: zip and installer built, installed, started and removed"
+
+# For the current user, as a user without the rights for all users installs (Wine gives everyone
+# those rights, so /CurrentUser asks for it): into the user's own program folder, with the user's
+# Start-menu and uninstall entries and nothing for all users.
+localappdata=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null </dev/null | tr -d '\r')
+user_installed="$(winepath -u "$localappdata" 2>/dev/null </dev/null)/Programs/Murivo"
+user_menu="$appdata_unix/Microsoft/Windows/Start Menu/Programs/Murivo"
+user_uninstall_key='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Murivo'
+wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 || fail "silent install for the current user"
+[ -f "$user_installed/murivo.exe" ] || fail "murivo.exe not in $user_installed"
+[ ! -e "$installed" ] || fail "installed for all users too"
+[ -f "$user_menu/Murivo.lnk" ] || fail "no Start-menu entry in $user_menu"
+[ ! -e "$menu" ] || fail "a Start-menu entry for all users"
+has_key "$user_uninstall_key" || fail "no uninstall entry of the user"
+has_key "$uninstall_key" && fail "an uninstall entry for all users"
+answer=$(wine "$localappdata\\Programs\\Murivo\\murivo.exe" --version </dev/null 2>/dev/null | tr -d '\r')
+[ "$answer" = "murivo $version" ] || fail "program installed for the user answered: $answer"
+wine "$localappdata\\Programs\\Murivo\\Uninstall.exe" /S </dev/null >/dev/null 2>&1 ||
+    fail "silent uninstall for the current user"
+deadline=$(($(date +%s) + 60))
+while [ -e "$user_installed" ] || has_key "$user_uninstall_key"; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "per-user uninstaller still not done after 60 s"
+    sleep 0.2
+done
+[ ! -e "$user_menu" ] || fail "the user's Start-menu entry left"
+echo "Windows packages: zip and installer built, installed (for all users and for the current user), started and removed"
