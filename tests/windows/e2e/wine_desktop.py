@@ -164,7 +164,7 @@ class WineDesktop(harness.Desktop):
         result = self.wine([self.exe, "--" + verb])
         assert result.returncode == 0, (verb, result.returncode, result.stderr)
 
-    # The tray menu's rows from the top; the separators take no key.
+    # The tray menu's rows from the top; the separators are no rows.
     MENU_ROWS = ("pause", "settings", "next", "previous", "navigate", "update", "quit")
 
     def menu(self, verb):
@@ -173,8 +173,8 @@ class WineDesktop(harness.Desktop):
         on the X side tells.)"""
         menu = self.open_tray_menu()
         # A menu takes a row on the release of a press it saw, and closes at once. A menu still
-        # open after the click took no row: it is looked at again (Wine may have moved it) and
-        # the row clicked again.
+        # open after the click took no row: it is looked at again (it may have been mapped at
+        # another size or place first) and the row clicked again.
         for _ in range(3):
             x, y, width, height = self.settled_geometry(menu.id)
             rows = wait_for(lambda: self.menu_rows(menu.id, width, height),
