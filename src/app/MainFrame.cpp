@@ -49,7 +49,7 @@ void CMainFrame::StartRotationTimer(int intervalType) {
         // One change and no timer: no tick will want a picture prepared ahead. A step from the
         // menu or the navigation window still prepares the one after it, as a user who steps
         // tends to step again.
-        m_wallPaper.NextWallPaper(CWallPaper::AfterStep::Nothing);
+        m_wallPaper.NextWallPaper(CWallPaper::AfterStep::kNothing);
         return;
     }
     m_nTimerId = m_timer->SetTimer(ROTATION_TIMER_ID, interval->periodMs);

@@ -6,8 +6,8 @@ namespace murivo {
 
 // The rows keep the program's own texts; the Qt menus show them translated.
 std::vector<TrayMenuItem> BuildTrayMenu(bool rotationStopped) {
-    constexpr auto item = TrayMenuItem::MF_STRING;
-    constexpr auto separator = TrayMenuItem::MF_SEPARATOR;
+    constexpr auto item = TrayMenuItem::kMfString;
+    constexpr auto separator = TrayMenuItem::kMfSeparator;
     return {
         {SourceText(rotationStopped ? TextId::kTrayResume : TextId::kTrayPause), item,
          ID_TRAY_PAUSE},

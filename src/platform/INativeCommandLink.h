@@ -47,7 +47,8 @@ public:
 };
 
 // A new control in the host window that `host` gives (a native window handle), with the given
-// events; null where the platform has no such control, and then `host` is never asked.
+// events; null where the system has no such control (always from the Linux one in
+// platform/linux/CommandLinkSupport.cpp), and then `host` is never asked.
 std::unique_ptr<INativeCommandLink>
 CreateNativeCommandLink(const std::function<std::uintptr_t()>& host,
                         INativeCommandLink::Events events);

@@ -106,7 +106,7 @@ bool CWallPaper::NextWallPaper(AfterStep after) {
     if (++m_nCurrent >= n)
         m_nCurrent = 0;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
-    if (after == AfterStep::PrefetchNext)
+    if (after == AfterStep::kPrefetchNext)
         PrefetchNext();
     return true;
 }

@@ -30,11 +30,11 @@ public:
     static void ForEachPicture(const std::filesystem::path& folder,
                                const std::function<void(NativeView)>& visit);
     // What a step does once its picture is applied.
-    enum class AfterStep { PrefetchNext, Nothing };
+    enum class AfterStep { kPrefetchNext, kNothing };
     // Each step applies the picture after (Next) or before (Prev) the current one, wrapping, and
     // then names the one after the new position as next (PrefetchNext). A step after which no
     // other is due passes Nothing, so that no picture is prepared for nothing.
-    bool NextWallPaper(AfterStep after = AfterStep::PrefetchNext);
+    bool NextWallPaper(AfterStep after = AfterStep::kPrefetchNext);
     bool PrevWallPaper();
     bool Shuffle();
     // Forgets every entry and resets the position.

@@ -46,13 +46,13 @@ namespace murivo {
 
 FolderNameProblem CheckFolderName(std::string_view folder) {
     if (folder.find('\0') != std::string_view::npos)
-        return FolderNameProblem::Nul;
+        return FolderNameProblem::kNul;
     if (folder.find_first_of("\r\n") != std::string_view::npos)
-        return FolderNameProblem::LineBreak;
+        return FolderNameProblem::kLineBreak;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     if (!folder.empty() && (blank(folder.front()) || blank(folder.back())))
-        return FolderNameProblem::EdgeBlank;
-    return FolderNameProblem::None;
+        return FolderNameProblem::kEdgeBlank;
+    return FolderNameProblem::kNone;
 }
 
 std::string FolderKey(int index) {
@@ -109,7 +109,8 @@ void CDataStore::Load() {
     profile->VisitEntries(kSection, [&](std::string_view key, std::string_view value) {
         const int index = FolderIndexOfKey(key);
         if (index >= 0 && index < count && !value.empty() &&
-            murivo::CheckFolderName(value) == murivo::FolderNameProblem::None && test.Exists(value))
+            murivo::CheckFolderName(value) == murivo::FolderNameProblem::kNone &&
+            test.Exists(value))
             found.emplace_back(index, value);
     });
     std::sort(found.begin(), found.end(),
@@ -132,7 +133,7 @@ bool CDataStore::Save() {
     }
     // A folder the file cannot keep fails the save rather than going missing from it.
     for (const std::string& folder : m_folders) {
-        if (murivo::CheckFolderName(folder) != murivo::FolderNameProblem::None) {
+        if (murivo::CheckFolderName(folder) != murivo::FolderNameProblem::kNone) {
             m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
             return false;
         }

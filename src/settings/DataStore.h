@@ -40,10 +40,10 @@ namespace murivo {
 
 // Why a folder name cannot go into the settings file unchanged.
 enum class FolderNameProblem {
-    None,
-    LineBreak, // CR or LF: the rest would read as another line
-    EdgeBlank, // a blank at the start or the end: the reader trims it
-    Nul,       // the name would end at the NUL
+    kNone,
+    kLineBreak, // CR or LF: the rest would read as another line
+    kEdgeBlank, // a blank at either end: IniDocument::Parse and GetPrivateProfileStringW trim it
+    kNul,       // the name would end at the NUL
 };
 FolderNameProblem CheckFolderName(std::string_view folder);
 

@@ -301,7 +301,8 @@ IniDocument IniDocument::Parse(std::string bytes) {
             start = 3;
         doc.m_text = std::move(bytes);
     }
-    // Places are 32-bit; the reader never hands over that much (it refuses files over 64 MiB).
+    // Places are 32-bit; IniProfileFile never hands over that much (it refuses files over
+    // kMaxFileSize, 64 MiB).
     if (doc.m_text.size() >= kNone)
         doc.m_text.clear();
     const std::string& text = doc.m_text;

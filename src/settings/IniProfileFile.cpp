@@ -17,8 +17,8 @@ bool IsEdgeBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-// A text the file gives back unchanged: no line break or NUL, and (the reader trims) no blank at
-// either end.
+// A text the file gives back unchanged: no line break or NUL, and (IniDocument::Parse trims
+// values) no blank at either end.
 bool KeepsAsItIs(std::string_view text) {
     if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return false;
@@ -91,8 +91,8 @@ bool IniProfileFile::WriteStrings(std::string_view section, const Entries& entri
     if (m_bReadFailed)
         return false;
     for (const auto& [key, value] : entries) {
-        // A line break would split the value into lines the reader takes for other keys, and the
-        // reader would trim blanks at its ends.
+        // A line break would split the value into lines IniDocument::Parse takes for other keys,
+        // and it would trim blanks at its ends.
         if (!KeepsAsItIs(value) || !IsPlainKey(key)) {
             m_error = {ProfileError::Kind::BadValue, 0};
             return false;

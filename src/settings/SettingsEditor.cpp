@@ -49,7 +49,7 @@ std::size_t SettingsEditor::InsertSorted(const std::string& folder) {
 SettingsEditor::AddResult SettingsEditor::AddFolder(const std::string& folder) {
     AddResult result;
     result.problem = CheckFolderName(folder);
-    if (result.problem != FolderNameProblem::None) {
+    if (result.problem != FolderNameProblem::kNone) {
         result.outcome = AddOutcome::NameRefused;
         return result;
     }

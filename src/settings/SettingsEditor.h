@@ -26,8 +26,8 @@ public:
     enum class AddOutcome { Added, NameRefused, AlreadyListed };
     struct AddResult {
         AddOutcome outcome = AddOutcome::Added;
-        FolderNameProblem problem = FolderNameProblem::None; // why a name was refused
-        std::size_t row = 0;                                 // where an added folder went
+        FolderNameProblem problem = FolderNameProblem::kNone; // why a name was refused
+        std::size_t row = 0;                                  // where an added folder went
     };
 
     // What the dialog's controls hold when OK is pressed.

@@ -42,19 +42,20 @@ struct CommandLinkLayout {
 
 } // namespace murivo
 
-// A push button with the command link look: green arrow, bold title, note below. Where the
-// platform has its own command link control, that control draws it and keeps the note: the
-// system's control as a child window filling this widget where the platform has one
-// (INativeCommandLink), else Qt's QCommandLinkButton. Elsewhere the class draws the whole look
-// itself, keeps the note and shows a grey outline while the pointer rests over it.
+// A push button with the command link look: green arrow, bold title, note below. Where
+// PlatformHasNativeCommandLink() is true, a command link control draws it and keeps the note:
+// the system's BS_COMMANDLINK button as a child window filling this widget where
+// CreateNativeCommandLink makes one (INativeCommandLink), else Qt's QCommandLinkButton.
+// Elsewhere the class draws the whole look itself, keeps the note and shows a grey outline while
+// the pointer rests over it.
 class CCGCommandLinkButton : public QCommandLinkButton {
     Q_OBJECT
 
 public:
     // The one decision between the two modes, asked once by every constructor.
     using NativeCommandLinkTest = bool (*)();
-    // Replaces the decision (tests); null restores the platform test. Returns the one in force
-    // before.
+    // Replaces the decision (tests); null restores PlatformHasNativeCommandLink. Returns the one in
+    // force before.
     static NativeCommandLinkTest SetNativeCommandLinkTest(NativeCommandLinkTest test);
 
     static constexpr std::uint32_t kErrorInsufficientBuffer = 122;
@@ -117,7 +118,8 @@ protected:
 private:
     void Init();
     // The system's control in native mode, made on first need (a note, a showing) and again
-    // when the widget's own window is made anew; null where the platform has none.
+    // when the widget's own window is made anew; null where CreateNativeCommandLink
+    // makes none (always on Linux).
     murivo::INativeCommandLink* EnsureNativeControl();
     // Hands title, font, state and size on to the system's control.
     void SyncNativeControl();

@@ -11,7 +11,8 @@ class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
 
-    // "돋움" 10 pt, the font the templates are drawn in. Where it is not installed, a Korean font
+    // "돋움" 10 pt, the font IDD_SETWALLPAPER_DIALOG and IDD_WALLNAVI_DIALOG are
+    // drawn in. Where it is not installed, a Korean font
     // that is (NanumGothic from fonts-nanum first) stands in for it.
     static QFont TemplateFont();
 

@@ -51,13 +51,13 @@ std::string IntervalLabelOf(const QString& shown) {
 // Why the folder cannot be added, or an empty text when it can.
 QString FolderNameRefusal(murivo::FolderNameProblem problem) {
     switch (problem) {
-    case murivo::FolderNameProblem::None:
+    case murivo::FolderNameProblem::kNone:
         return {};
-    case murivo::FolderNameProblem::LineBreak:
+    case murivo::FolderNameProblem::kLineBreak:
         return Translated(TextId::kFolderNameLineBreak);
-    case murivo::FolderNameProblem::EdgeBlank:
+    case murivo::FolderNameProblem::kEdgeBlank:
         return Translated(TextId::kFolderNameEdgeBlank);
-    case murivo::FolderNameProblem::Nul:
+    case murivo::FolderNameProblem::kNul:
         return Translated(TextId::kFolderNameNul);
     }
     return {};
@@ -259,7 +259,8 @@ void CSetWallPaperDlg::LayOutControls() {
     const QSize comboNeed = style()->sizeFromContents(
         QStyle::CT_ComboBox, &comboOption, QSize(longest, metrics.height()), m_cmbInterval);
 
-    // Dialog units of the template; the combo's height is the drop-down's, not the field's.
+    // Dialog units of the dialog template IDD_SETWALLPAPER_DIALOG (130); the combo's height is the
+    // drop-down's, not the field's.
     const std::vector<Place> places = {
         {m_btnOk, {160, 180, 50, 14}, buttonNeed(m_btnOk)},
         {m_btnCancel, {220, 180, 50, 14}, buttonNeed(m_btnCancel)},
@@ -276,8 +277,8 @@ void CSetWallPaperDlg::LayOutControls() {
         {m_chkSetupOnStart, {14, 141, 90, 10}, checkNeed(m_chkSetupOnStart)},
     };
 
-    // Where a text would not fit its rectangle, the whole template grows in proportion, so the
-    // arrangement stays as designed.
+    // Where a text would not fit its rectangle, the whole of IDD_SETWALLPAPER_DIALOG grows in
+    // proportion, so the arrangement stays as designed.
     murivo::DialogUnits units(font());
     for (const Place& place : places) {
         units.FitWidth(place.need.width(), place.units.width());

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The template in dialog units.
+// The dialog template IDD_WALLNAVI_DIALOG (135), in dialog units.
 constexpr QPoint kDialogPosition(0, 0);
 constexpr QSize kDialogSize(167, 84);
 constexpr QRect kNextRect(16, 6, 126, 34);
@@ -47,8 +47,8 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     setFont(font);
     const murivo::DialogUnits units(font);
     setFixedSize(units.X(kDialogSize.width()), units.Y(kDialogSize.height()));
-    // The template's position counts from its owner's client area; the hidden frame has no place
-    // on the screen, so it counts from the top-left corner of the work area.
+    // The position of IDD_WALLNAVI_DIALOG counts from its owner's client area; the hidden frame has
+    // no place on the screen, so it counts from the top-left corner of the work area.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().topLeft() +
              QPoint(units.X(kDialogPosition.x()), units.Y(kDialogPosition.y())));

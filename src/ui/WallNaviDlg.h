@@ -32,7 +32,8 @@ public:
     void OnBnClickedPrev();
 
 private:
-    // What the resource template gives the window: style, title, font, size and the controls.
+    // What the dialog template IDD (IDD_WALLNAVI_DIALOG, 135) gives the window: style, title, font,
+    // size and the controls.
     void ApplyTemplate(QWidget* owner);
     bool OnInitDialog();
 

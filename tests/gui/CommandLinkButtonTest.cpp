@@ -314,7 +314,7 @@ TEST(CommandLinkMode, DecidedOnceWhenTheButtonIsMade) {
     EXPECT_FALSE(murivo::PlatformHasNativeCommandLink());
     EXPECT_TRUE(CCGCommandLinkButton().IsOwnerDrawn());
 #endif
-    // Without a replacement the platform's version test decides.
+    // Without a replacement PlatformHasNativeCommandLink decides.
     EXPECT_EQ(CCGCommandLinkButton().IsOwnerDrawn(), !murivo::PlatformHasNativeCommandLink());
     std::optional<CCGCommandLinkButton> native;
     std::optional<CCGCommandLinkButton> ownerDrawn;

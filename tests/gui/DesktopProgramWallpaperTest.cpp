@@ -101,8 +101,8 @@ TEST_F(DesktopProgramWallpaperTest, PcmanfmProgramsGetThePathAsOneArgument) {
         const std::string path = Picture(name).native();
         SCOPED_TRACE(name);
         fs::remove(CallsFile());
-        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxqt).Apply(path));
-        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxde).Apply(path));
+        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::kLxqt).Apply(path));
+        EXPECT_TRUE(PcmanfmWallpaper(PcmanfmWallpaper::Variant::kLxde).Apply(path));
         // No LXQt desktop runs here to tell its mode, so the picture is stretched to show.
         EXPECT_EQ(Calls(),
                   (std::vector<Words>{{"--set-wallpaper=" + path, "--wallpaper-mode=stretch"},
@@ -113,7 +113,7 @@ TEST_F(DesktopProgramWallpaperTest, PcmanfmProgramsGetThePathAsOneArgument) {
     fs::current_path(m_dir.Path());
     fs::remove(CallsFile());
     const bool applied =
-        PcmanfmWallpaper(PcmanfmWallpaper::Variant::Lxde).Apply("-leading-dash.jpg");
+        PcmanfmWallpaper(PcmanfmWallpaper::Variant::kLxde).Apply("-leading-dash.jpg");
     fs::current_path(previous);
     EXPECT_TRUE(applied);
     EXPECT_EQ(Calls(), (std::vector<Words>{{"--set-wallpaper", Picture("-leading-dash.jpg")}}));
@@ -122,7 +122,8 @@ TEST_F(DesktopProgramWallpaperTest, PcmanfmProgramsGetThePathAsOneArgument) {
 
 TEST_F(DesktopProgramWallpaperTest, PcmanfmFailuresAreReported) {
     const fs::path picture = Picture("a.jpg");
-    for (const auto variant : {PcmanfmWallpaper::Variant::Lxqt, PcmanfmWallpaper::Variant::Lxde}) {
+    for (const auto variant :
+         {PcmanfmWallpaper::Variant::kLxqt, PcmanfmWallpaper::Variant::kLxde}) {
         SCOPED_TRACE(PcmanfmWallpaper::ProgramOf(variant));
         fs::remove(Bin() / PcmanfmWallpaper::ProgramOf(variant));
         // Not installed: the machine's own PATH may hold the real program, so only ours counts.

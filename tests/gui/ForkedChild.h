@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace murivo::test {
+namespace murivo {
 
 struct ChildOutcome {
     bool exitedNormally = false;
@@ -80,4 +80,4 @@ inline ChildOutcome RunForked(const EnvChanges& env, const std::function<std::st
     return outcome;
 }
 
-} // namespace murivo::test
+} // namespace murivo

@@ -14,9 +14,9 @@
 #include "TestFolder.h"
 #include "platform/linux/GSettingsWallpaper.h"
 
+using murivo::EnvChanges;
 using murivo::GSettingsWallpaper;
-using murivo::test::EnvChanges;
-using murivo::test::RunForked;
+using murivo::RunForked;
 using Variant = GSettingsWallpaper::Variant;
 namespace fs = std::filesystem;
 
@@ -97,7 +97,7 @@ TEST_F(GSettingsWallpaperTest, GnomeStoresPercentEncodedUriForLightAndDark) {
         const std::string uri = "file://" + m_root + "/pictures/" + c.encoded;
 
         const auto set = RunForked(KeyfileEnv(), [&] {
-            GSettingsWallpaper wallpaper(Variant::Gnome);
+            GSettingsWallpaper wallpaper(Variant::kGnome);
             const bool first = wallpaper.Apply(picture);
             const bool again = wallpaper.Apply(picture); // a one-picture list repeats it
             return std::string(first ? "1" : "0") + (again ? "1" : "0") + wallpaper.Name();
@@ -121,7 +121,7 @@ TEST_F(GSettingsWallpaperTest, CinnamonStoresUriWithoutDarkKey) {
         "file://" + m_root + "/pictures/%EB%B0%94%EB%8B%A4%20%231%20%EC%97%AC%EB%A6%84.jpg";
 
     const auto set = RunForked(KeyfileEnv(), [&] {
-        return std::string(GSettingsWallpaper(Variant::Cinnamon).Apply(picture) ? "1" : "0");
+        return std::string(GSettingsWallpaper(Variant::kCinnamon).Apply(picture) ? "1" : "0");
     });
     ASSERT_TRUE(set.Ok()) << "signal " << set.signal; // a dark key it lacks would be fatal here
     EXPECT_EQ(set.output, "1");
@@ -138,7 +138,7 @@ TEST_F(GSettingsWallpaperTest, MateStoresPlainPathAndRefusesNonUtf8) {
     const fs::path raw = Picture("raw\xff.jpg");
 
     const auto set = RunForked(KeyfileEnv(), [&] {
-        GSettingsWallpaper wallpaper(Variant::Mate);
+        GSettingsWallpaper wallpaper(Variant::kMate);
         const bool first = wallpaper.Apply(good);
         const bool nonUtf8 = wallpaper.Apply(raw);
         return std::string(first ? "1" : "0") + (nonUtf8 ? "1" : "0") + wallpaper.Name();
@@ -156,7 +156,7 @@ TEST_F(GSettingsWallpaperTest, MissingSchemaGivesFalseWithoutAborting) {
     const fs::path picture = Picture("a.jpg");
     const auto probe = [&] {
         std::string out;
-        for (Variant variant : {Variant::Gnome, Variant::Cinnamon, Variant::Mate}) {
+        for (Variant variant : {Variant::kGnome, Variant::kCinnamon, Variant::kMate}) {
             GSettingsWallpaper wallpaper(variant);
             out += wallpaper.Name() + (GSettingsWallpaper::IsAvailable(variant) ? ":1" : ":0") +
                    (wallpaper.Apply(picture) ? ":1 " : ":0 ");
@@ -168,7 +168,7 @@ TEST_F(GSettingsWallpaperTest, MissingSchemaGivesFalseWithoutAborting) {
         std::string dataDirs;
         std::string expected;
     } cases[] = {
-        {"only GNOME's schema", murivo::test::GnomeOnlyDataDir(m_root),
+        {"only GNOME's schema", murivo::GnomeOnlyDataDir(m_root),
          "gnome:1:1 cinnamon:0:0 mate:0:0 "},
         {"no schemas at all", m_root + "/data", "gnome:0:0 cinnamon:0:0 mate:0:0 "},
     };
@@ -184,7 +184,7 @@ TEST_F(GSettingsWallpaperTest, SettingsThatDoNotPersistAreAFailure) {
     EnvChanges env = KeyfileEnv();
     env.front().second = "memory";
     const auto outcome = RunForked(env, [&] {
-        return std::string(GSettingsWallpaper(Variant::Gnome).Apply(picture) ? "1" : "0");
+        return std::string(GSettingsWallpaper(Variant::kGnome).Apply(picture) ? "1" : "0");
     });
     ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
     EXPECT_EQ(outcome.output, "0");

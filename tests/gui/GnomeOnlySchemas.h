@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace murivo::test {
+namespace murivo {
 
 // Under `root`, a data folder (for XDG_DATA_DIRS) whose compiled schemas hold GNOME's background
 // and nothing else: Cinnamon's and MATE's are missing there.
@@ -26,4 +26,4 @@ inline std::string GnomeOnlyDataDir(const std::string& root) {
     return root + "/gnome-only";
 }
 
-} // namespace murivo::test
+} // namespace murivo

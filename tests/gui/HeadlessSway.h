@@ -21,7 +21,7 @@
 #include "TestProcess.h"
 #include "platform/linux/ProgramRun.h"
 
-namespace murivo::test {
+namespace murivo {
 
 class HeadlessSway {
 public:
@@ -120,4 +120,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-} // namespace murivo::test
+} // namespace murivo

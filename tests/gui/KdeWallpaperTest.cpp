@@ -13,7 +13,7 @@
 #include "platform/linux/ProgramRun.h"
 
 using murivo::KdeWallpaper;
-using murivo::test::PrivateBus;
+using murivo::PrivateBus;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

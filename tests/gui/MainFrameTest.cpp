@@ -7,6 +7,9 @@
 #include "app/TrayMenu.h"
 #include "settings/IniLocation.h"
 
+using murivo::FakeTimerService;
+using murivo::FakeWallpaperSetter;
+
 namespace fs = std::filesystem;
 
 namespace {

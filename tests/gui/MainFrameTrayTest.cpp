@@ -14,6 +14,8 @@
 #include "settings/IniLocation.h"
 #include "ui/SetWallPaperDlg.h"
 
+using murivo::FakeNotifyIcon;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,7 @@ protected:
 TEST_F(MainFrameTray, CreationAddsTheIconLastWithTheFrameAsItsWindow) {
     EXPECT_EQ(m_frame->OnCreate(), 0);
     ASSERT_EQ(m_tray.requests.size(), 1u);
-    EXPECT_EQ(m_tray.requests[0].op, Op::Add);
+    EXPECT_EQ(m_tray.requests[0].op, Op::kAdd);
     EXPECT_EQ(m_timer.periods, (std::vector<std::uint32_t>{60'000})) << "timer before the icon";
     ASSERT_NE(m_frame->m_hTrayIcon, nullptr);
     EXPECT_EQ(m_tray.requests[0].data.hIcon, m_frame->m_hTrayIcon.get());
@@ -122,9 +124,9 @@ TEST_F(MainFrameTray, TearDownDropsTheImageAndDestructionTakesTheIconAwayOnce) {
     m_frame->OnCreate();
     m_frame->OnDestroy();
     EXPECT_EQ(m_frame->m_hTrayIcon, nullptr);
-    EXPECT_EQ(m_tray.Count(Op::Delete), 0) << "the icon leaves with the frame object, not before";
+    EXPECT_EQ(m_tray.Count(Op::kDelete), 0) << "the icon leaves with the frame object, not before";
     m_frame.reset();
-    ASSERT_EQ(m_tray.Count(Op::Delete), 1);
+    ASSERT_EQ(m_tray.Count(Op::kDelete), 1);
     EXPECT_EQ(m_tray.requests.back().data.uFlags, 0u);
     EXPECT_EQ(m_tray.requests.back().data.uID, 132u);
 }

@@ -75,7 +75,7 @@ Bytes Bmp(int width, int height, int bits, uint32_t compression, int headerSize,
     return file;
 }
 
-// A file holding `bytes`, open for reading; the reader takes the descriptor over.
+// A file holding `bytes`, open for reading; the PictureRowReader takes the descriptor over.
 int Open(const Bytes& bytes) {
     char name[] = "/tmp/murivo-rows-XXXXXX";
     const int fd = mkstemp(name);
@@ -85,7 +85,7 @@ int Open(const Bytes& bytes) {
     return fd;
 }
 
-// Every row the reader gives, top to bottom; empty with `why` set when it fails.
+// Every row the PictureRowReader gives, top to bottom; empty with `why` set when it fails.
 std::vector<std::vector<Rgb>> Decode(const Bytes& bytes, std::string& why) {
     auto reader = murivo::OpenPictureRows(Open(bytes), why);
     if (!reader) {

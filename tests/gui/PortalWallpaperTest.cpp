@@ -18,8 +18,8 @@
 #include "platform/linux/PortalWallpaper.h"
 
 using murivo::PortalWallpaper;
-using murivo::test::PrivateBus;
-using murivo::test::TestProcess;
+using murivo::PrivateBus;
+using murivo::TestProcess;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -35,7 +35,7 @@ protected:
 
     void StartPortal(const std::string& mode) {
         m_portal.reset(); // one portal at a time owns the name
-        ASSERT_TRUE(murivo::test::WaitUntil(
+        ASSERT_TRUE(murivo::WaitUntil(
             [&] { return !m_client.interface()->isServiceRegistered(PortalWallpaper::kService); },
             5s));
         m_portal = std::make_unique<TestProcess>(

@@ -20,7 +20,7 @@
 
 #include "TestProcess.h"
 
-namespace murivo::test {
+namespace murivo {
 
 class PrivateBus {
 public:
@@ -111,4 +111,4 @@ private:
     std::vector<QString> m_connections;
 };
 
-} // namespace murivo::test
+} // namespace murivo

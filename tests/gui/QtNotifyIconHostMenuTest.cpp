@@ -25,9 +25,9 @@ struct MenuOwner {
         return {[this] {
                     ++reads;
                     return std::vector<TrayMenuItem>{
-                        {stopped ? "중지해제" : "일시 정지", TrayMenuItem::MF_STRING, 32777},
-                        {"", TrayMenuItem::MF_SEPARATOR, 0},
-                        {"A & B", TrayMenuItem::MF_STRING, 32781},
+                        {stopped ? "중지해제" : "일시 정지", TrayMenuItem::kMfString, 32777},
+                        {"", TrayMenuItem::kMfSeparator, 0},
+                        {"A & B", TrayMenuItem::kMfString, 32781},
                         {"left out", 0x4, 1},
                     };
                 },
@@ -68,10 +68,10 @@ protected:
 };
 
 TEST_F(HostMenu, StatusNotifierIconExportsTheRowsAsTheyAreWhenShown) {
-    Use(Protocol::StatusNotifierItem);
+    Use(Protocol::kStatusNotifierItem);
     service.SetHostMenu(132, owner.Menu());
     service.Add(IconRecord(image.get()));
-    EXPECT_EQ(service.ProtocolOf(132), Protocol::StatusNotifierItem);
+    EXPECT_EQ(service.ProtocolOf(132), Protocol::kStatusNotifierItem);
     // In place as soon as the icon is there: hosts read the menu path when the item registers.
     const QMenu* menu = service.HostMenuFor(132);
     ASSERT_NE(menu, nullptr);
@@ -97,18 +97,18 @@ TEST_F(HostMenu, StatusNotifierIconExportsTheRowsAsTheyAreWhenShown) {
 }
 
 TEST_F(HostMenu, XEmbedIconNeverGetsTheMenu) {
-    Use(Protocol::XEmbed);
+    Use(Protocol::kXEmbed);
     service.Add(IconRecord(image.get()));
     service.SetHostMenu(132, owner.Menu());
     service.RefreshHostMenu(132);
-    EXPECT_EQ(service.ProtocolOf(132), Protocol::XEmbed);
+    EXPECT_EQ(service.ProtocolOf(132), Protocol::kXEmbed);
     ASSERT_NE(service.TrayIconFor(132), nullptr);
     EXPECT_EQ(service.HostMenuFor(132), nullptr);
     EXPECT_EQ(owner.reads, 0);
 }
 
 TEST_F(HostMenu, MenuGivenAfterTheIconAndTakenAwayAgain) {
-    Use(Protocol::StatusNotifierItem);
+    Use(Protocol::kStatusNotifierItem);
     service.Add(IconRecord(image.get()));
     EXPECT_EQ(service.HostMenuFor(132), nullptr);
     service.SetHostMenu(132, owner.Menu());
@@ -137,12 +137,12 @@ TEST_F(HostMenu, SingleClickStandsForTheDoubleClickOnlyWhereNoDoubleClickComes) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_EQ(murivo::QtNotifyIcon::MouseMessageFor(c.reason, Protocol::XEmbed), c.xembed);
-        EXPECT_EQ(murivo::QtNotifyIcon::MouseMessageFor(c.reason, Protocol::StatusNotifierItem),
+        EXPECT_EQ(murivo::QtNotifyIcon::MouseMessageFor(c.reason, Protocol::kXEmbed), c.xembed);
+        EXPECT_EQ(murivo::QtNotifyIcon::MouseMessageFor(c.reason, Protocol::kStatusNotifierItem),
                   c.sni);
     }
     // Through a real icon on each protocol.
-    for (Protocol protocol : {Protocol::XEmbed, Protocol::StatusNotifierItem}) {
+    for (Protocol protocol : {Protocol::kXEmbed, Protocol::kStatusNotifierItem}) {
         murivo::QtNotifyIcon icons;
         icons.SetTrayHostProbe([] { return true; });
         icons.SetProtocolProbe([protocol] { return protocol; });
@@ -158,8 +158,8 @@ TEST_F(HostMenu, SingleClickStandsForTheDoubleClickOnlyWhereNoDoubleClickComes) 
         Q_EMIT const_cast<QSystemTrayIcon*>(icons.TrayIconFor(132))
             ->activated(QSystemTrayIcon::Trigger);
         QCoreApplication::processEvents();
-        EXPECT_EQ(messages, protocol == Protocol::XEmbed ? std::vector<std::intptr_t>{}
-                                                         : std::vector<std::intptr_t>{0x0203});
+        EXPECT_EQ(messages, protocol == Protocol::kXEmbed ? std::vector<std::intptr_t>{}
+                                                          : std::vector<std::intptr_t>{0x0203});
     }
 }
 
@@ -167,7 +167,7 @@ TEST(HostMenuThroughTheTray, TheTrayPassesItsMenuOnBeforeTheAddAndWithdrawsItAtT
     const auto image = murivo::LoadTrayIconImage();
     murivo::QtNotifyIcon service;
     service.SetTrayHostProbe([] { return true; });
-    service.SetProtocolProbe([] { return Protocol::StatusNotifierItem; });
+    service.SetProtocolProbe([] { return Protocol::kStatusNotifierItem; });
     MenuOwner owner;
     {
         CSystemTray tray(service);

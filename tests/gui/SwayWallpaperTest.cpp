@@ -21,10 +21,10 @@
 #include "platform/linux/SwayWallpaper.h"
 #include "platform/linux/SwaybgWallpaper.h"
 
+using murivo::HeadlessSway;
 using murivo::SwaybgWallpaper;
 using murivo::SwayWallpaper;
-using murivo::test::HeadlessSway;
-using murivo::test::WaitUntil;
+using murivo::WaitUntil;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

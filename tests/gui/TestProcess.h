@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace murivo::test {
+namespace murivo {
 
 // Polls `condition` until it holds or `timeout` has passed; lets Qt deliver queued events
 // (D-Bus signals) in between.
@@ -130,4 +130,4 @@ private:
     std::optional<int> m_status;
 };
 
-} // namespace murivo::test
+} // namespace murivo

@@ -20,6 +20,10 @@
 #include "ui/SetWallPaperDlg.h"
 #include "ui/WallNaviDlg.h"
 
+using murivo::FakeNotifyIcon;
+using murivo::FakeTimerService;
+using murivo::FakeWallpaperSetter;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "rotation/WallPaper.h"
 #include "ui/WallNaviDlg.h"
 
+using murivo::FakeWallpaperSetter;
+
 namespace {
 
 bool Yes() {
@@ -56,7 +58,7 @@ void ExpectTextsFit(const CCGCommandLinkButton& button) {
     EXPECT_LE(layout.noteBox.y() + note.height(), bottom) << item.note.toStdString();
 }
 
-// `pixels` is where `units` of the template's `total` units fall in `size` pixels.
+// `pixels` is where `units` of IDD_WALLNAVI_DIALOG's `total` units fall in `size` pixels.
 void ExpectProportion(int pixels, int units, int size, int total) {
     EXPECT_NEAR(pixels, std::lround(double(units) * size / total), 1)
         << units << " of " << total << " units in " << size << " pixels";
@@ -145,7 +147,7 @@ TEST(WallNaviDlg, EscAndCloseOnlyHideAndTheWindowComesBackWhereItWas) {
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
     EXPECT_EQ(QApplication::focusWidget(), &dlg->m_btnNext) << "the first button has the focus";
-    // Where the template puts it, (0, 0) from the corner of the work area, not centred.
+    // Where IDD_WALLNAVI_DIALOG puts it, (0, 0) from the corner of the work area, not centred.
     EXPECT_EQ(dlg->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 
     const QPoint place(140, 90);

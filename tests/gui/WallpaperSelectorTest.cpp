@@ -18,8 +18,8 @@
 #include "platform/linux/SessionProbe.h"
 #include "platform/linux/WallpaperSelector.h"
 
-using murivo::test::EnvChanges;
-using murivo::test::RunForked;
+using murivo::EnvChanges;
+using murivo::RunForked;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 TEST(WallpaperSelectorTest, DetectedDesktopWithoutItsSchemaFallsBackToX11) {
     TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
-    const std::string gnomeOnly = murivo::test::GnomeOnlyDataDir(dir.Path().native());
+    const std::string gnomeOnly = murivo::GnomeOnlyDataDir(dir.Path().native());
     const std::string system = "/usr/share";
     const std::optional<std::string> unset;
 
@@ -196,7 +196,7 @@ TEST(WallpaperSelectorTest, LiveProbeSeesOwnedAndStartableBusNamesAndPrograms) {
     fs::create_directories(services);
     std::ofstream(services / "org.murivo.Startable.service")
         << "[D-BUS Service]\nName=org.murivo.Startable\nExec=/bin/false\n";
-    murivo::test::PrivateBus bus(services.native());
+    murivo::PrivateBus bus(services.native());
     ASSERT_TRUE(bus.IsValid());
     QDBusConnection owner = bus.Connect();
     ASSERT_TRUE(owner.registerService("org.murivo.Owned"));

@@ -19,10 +19,10 @@
 #include "TestProcess.h"
 #include "platform/linux/XfceWallpaper.h"
 
+using murivo::PrivateBus;
+using murivo::TestProcess;
+using murivo::WaitUntil;
 using murivo::XfceWallpaper;
-using murivo::test::PrivateBus;
-using murivo::test::TestProcess;
-using murivo::test::WaitUntil;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -6,19 +6,21 @@
 
 #include "platform/INotifyIcon.h"
 
+namespace murivo {
+
 // A notification area that records every request and answers from a queue of results (true when
 // the queue is empty). Broadcasts go to its hidden windows at once.
 class FakeNotifyIcon : public murivo::INotifyIcon {
 public:
-    enum class Op { Add, Modify, Delete };
+    enum class Op { kAdd, kModify, kDelete };
     struct Request {
         Op op;
         murivo::NotifyIconData data;
     };
 
-    bool Add(const murivo::NotifyIconData& data) override { return Record(Op::Add, data); }
-    bool Modify(const murivo::NotifyIconData& data) override { return Record(Op::Modify, data); }
-    bool Delete(const murivo::NotifyIconData& data) override { return Record(Op::Delete, data); }
+    bool Add(const murivo::NotifyIconData& data) override { return Record(Op::kAdd, data); }
+    bool Modify(const murivo::NotifyIconData& data) override { return Record(Op::kModify, data); }
+    bool Delete(const murivo::NotifyIconData& data) override { return Record(Op::kDelete, data); }
 
     HiddenWindow CreateHiddenWindow(murivo::MessageTarget windowProc) override {
         windows[++lastWindow] = std::move(windowProc);
@@ -60,3 +62,5 @@ private:
         return result;
     }
 };
+
+} // namespace murivo

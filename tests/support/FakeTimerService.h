@@ -5,6 +5,8 @@
 
 #include "app/ITimerService.h"
 
+namespace murivo {
+
 // Records the frame's timer requests; Fire() delivers a tick as the event loop would.
 class FakeTimerService : public murivo::ITimerService {
 public:
@@ -26,3 +28,5 @@ public:
 private:
     TickHandler m_handler;
 };
+
+} // namespace murivo

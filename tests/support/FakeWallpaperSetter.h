@@ -6,6 +6,8 @@
 #include "platform/IWallpaperSetter.h"
 #include "rotation/WallPaper.h"
 
+namespace murivo {
+
 // Records every picture it is asked to apply; installs itself for the test's lifetime.
 class FakeWallpaperSetter : public murivo::IWallpaperSetter {
 public:
@@ -23,3 +25,5 @@ public:
     std::vector<std::filesystem::path> prefetched;
     bool succeed = true;
 };
+
+} // namespace murivo

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+namespace murivo {
+
 inline std::string AsOrdinaryUser(const std::filesystem::path& folder,
                                   const std::function<std::string()>& body) {
 #ifdef _WIN32
@@ -65,3 +67,5 @@ inline std::string AsOrdinaryUser(const std::filesystem::path& folder,
     return out;
 #endif
 }
+
+} // namespace murivo

@@ -61,22 +61,22 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
         Folders listed;
     };
     std::vector<Step> steps = {
-        {b, Add::Added, murivo::FolderNameProblem::None, {c, b, a}},
-        {b, Add::AlreadyListed, murivo::FolderNameProblem::None, {c, b, a}},
+        {b, Add::Added, murivo::FolderNameProblem::kNone, {c, b, a}},
+        {b, Add::AlreadyListed, murivo::FolderNameProblem::kNone, {c, b, a}},
         {(dir / "b" / ".." / "b").string(),
          Add::AlreadyListed,
-         murivo::FolderNameProblem::None,
+         murivo::FolderNameProblem::kNone,
          {c, b, a}},
-        {b + "\nx", Add::NameRefused, murivo::FolderNameProblem::LineBreak, {c, b, a}},
-        {" " + b, Add::NameRefused, murivo::FolderNameProblem::EdgeBlank, {c, b, a}},
+        {b + "\nx", Add::NameRefused, murivo::FolderNameProblem::kLineBreak, {c, b, a}},
+        {" " + b, Add::NameRefused, murivo::FolderNameProblem::kEdgeBlank, {c, b, a}},
         // A folder that is gone now may still be listed: the scan skips it.
         {(dir / "gone").string(),
          Add::Added,
-         murivo::FolderNameProblem::None,
+         murivo::FolderNameProblem::kNone,
          {(dir / "gone").string(), c, b, a}},
         {(dir / "gone" / ".." / "gone").string(),
          Add::AlreadyListed,
-         murivo::FolderNameProblem::None,
+         murivo::FolderNameProblem::kNone,
          {(dir / "gone").string(), c, b, a}},
     };
     // A link to a listed folder names that folder (where the system lets a user make links).
@@ -84,7 +84,7 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
     std::filesystem::create_directory_symlink(dir / "a", dir / "link to a", ec);
     if (!ec)
         steps.push_back({(dir / "link to a").string(), Add::AlreadyListed,
-                         murivo::FolderNameProblem::None, steps.back().listed});
+                         murivo::FolderNameProblem::kNone, steps.back().listed});
     for (const Step& step : steps) {
         SCOPED_TRACE(step.folder);
         const SettingsEditor::AddResult result = editor.AddFolder(step.folder);

@@ -97,7 +97,7 @@ TEST(SettingsFilePermissions, ProtectedFilesAreNeverReplaced) {
         dir.Write(c.name, kept);
         fs::permissions(dir / c.name, c.mode);
     }
-    const std::string outcome = AsOrdinaryUser(dir.Path(), [&] {
+    const std::string outcome = murivo::AsOrdinaryUser(dir.Path(), [&] {
         std::string out;
         for (const Case& c : cases) {
             if (geteuid() != 0 && std::string(c.name) == "other-user.ini")
@@ -166,15 +166,15 @@ TEST(SettingsFolderNames, NamesTheFileCannotKeepAreRefusedOrIgnored) {
     struct Case {
         std::string folder;
         murivo::FolderNameProblem problem;
-    } cases[] = {{pics + "\nFolder 05=/etc", murivo::FolderNameProblem::LineBreak},
-                 {pics + "\r", murivo::FolderNameProblem::LineBreak},
-                 {pics + " ", murivo::FolderNameProblem::EdgeBlank},
-                 {"\t" + pics, murivo::FolderNameProblem::EdgeBlank},
-                 {pics + std::string("\0", 1), murivo::FolderNameProblem::Nul},
-                 {pics + "/a b", murivo::FolderNameProblem::None}};
+    } cases[] = {{pics + "\nFolder 05=/etc", murivo::FolderNameProblem::kLineBreak},
+                 {pics + "\r", murivo::FolderNameProblem::kLineBreak},
+                 {pics + " ", murivo::FolderNameProblem::kEdgeBlank},
+                 {"\t" + pics, murivo::FolderNameProblem::kEdgeBlank},
+                 {pics + std::string("\0", 1), murivo::FolderNameProblem::kNul},
+                 {pics + "/a b", murivo::FolderNameProblem::kNone}};
     for (const Case& c : cases) {
         EXPECT_EQ(murivo::CheckFolderName(c.folder), c.problem) << c.folder;
-        if (c.problem == murivo::FolderNameProblem::None)
+        if (c.problem == murivo::FolderNameProblem::kNone)
             continue;
         CDataStore store(dir / "murivo.ini");
         store.m_folders = {pics, c.folder};
@@ -185,7 +185,7 @@ TEST(SettingsFolderNames, NamesTheFileCannotKeepAreRefusedOrIgnored) {
     }
 }
 
-// Whatever the reader accepts comes back as saved, however the file started.
+// Whatever IniDocument::Parse accepts comes back as saved, however the file started.
 TEST(SettingsRoundTrip, FilesStartingWithTwoByteOrderMarks) {
     TestFolder dir;
     const std::string pics = dir.Mkdir("pics").string();

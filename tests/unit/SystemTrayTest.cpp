@@ -7,6 +7,8 @@
 #include "FakeNotifyIcon.h"
 #include "ui/SystemTray.h"
 
+using murivo::FakeNotifyIcon;
+
 namespace {
 
 using Op = FakeNotifyIcon::Op;
@@ -74,7 +76,7 @@ TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
     }
     if (c.deletedOnDestruction) {
         ASSERT_EQ(fake.requests.size(), 1u);
-        EXPECT_EQ(fake.requests[0].op, Op::Delete);
+        EXPECT_EQ(fake.requests[0].op, Op::kDelete);
         EXPECT_EQ(fake.requests[0].data.uFlags, 0u);
         EXPECT_EQ(fake.requests[0].data.uID, 132u);
     } else {
@@ -83,7 +85,7 @@ TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
     EXPECT_TRUE(fake.windows.empty()) << "the hidden window outlived the tray";
 }
 
-const SentRequest kAdd{Op::Add, kAddFlags};
+const SentRequest kAdd{Op::kAdd, kAddFlags};
 
 std::string CaseName(const ::testing::TestParamInfo<TrayCase>& tested) {
     return tested.param.name;
@@ -174,7 +176,7 @@ TEST(SystemTray, FirstAddCarriesTheIconsFieldsAndTheTarget) {
 
     ASSERT_EQ(fake.requests.size(), 1u);
     const murivo::NotifyIconData& data = fake.requests[0].data;
-    EXPECT_EQ(fake.requests[0].op, Op::Add);
+    EXPECT_EQ(fake.requests[0].op, Op::kAdd);
     EXPECT_EQ(data.uID, 132u);
     EXPECT_EQ(data.uFlags, 7u);
     EXPECT_EQ(data.uCallbackMessage, 0x807Bu);
@@ -200,7 +202,7 @@ TEST(SystemTray, WithoutTargetTheHiddenWindowTakesTheNotifications) {
     EXPECT_EQ(fake.requests.size(), 1u) << "a mouse notification must not re-add the icon";
     // It is the hidden window: the broadcasts sent to it are handled.
     window(murivo::kWmTaskbarCreated, 0, 0);
-    EXPECT_EQ(fake.Count(Op::Add), 2);
+    EXPECT_EQ(fake.Count(Op::kAdd), 2);
 }
 
 TEST(SystemTray, ReAddsKeepEveryFieldOfTheFirstAdd) {
@@ -229,7 +231,7 @@ TEST(SystemTray, FailedDeleteIsNotRepeated) {
         tray.Create({}, nullptr);
         fake.results.push_back(false); // the delete
     }
-    EXPECT_EQ(fake.Count(Op::Delete), 1);
+    EXPECT_EQ(fake.Count(Op::kDelete), 1);
 }
 
 TEST(SystemTray, DefaultNotifyIconServesTraysBuiltWithoutOne) {
@@ -240,8 +242,8 @@ TEST(SystemTray, DefaultNotifyIconServesTraysBuiltWithoutOne) {
         EXPECT_TRUE(tray.Create({}, nullptr));
     }
     CSystemTray::SetDefaultNotifyIcon(nullptr);
-    EXPECT_EQ(fake.Count(Op::Add), 1);
-    EXPECT_EQ(fake.Count(Op::Delete), 1);
+    EXPECT_EQ(fake.Count(Op::kAdd), 1);
+    EXPECT_EQ(fake.Count(Op::kDelete), 1);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 namespace {
 
 TEST(TrayMenuModel, NineRowsInOrderWithTheLabelOfTheRotationsState) {
-    constexpr auto item = TrayMenuItem::MF_STRING;
-    constexpr auto separator = TrayMenuItem::MF_SEPARATOR;
+    constexpr auto item = TrayMenuItem::kMfString;
+    constexpr auto separator = TrayMenuItem::kMfSeparator;
     const std::vector<TrayMenuItem> rest = {
         {"윈도우 바탕화면 배경 설정", item, 32775},
         {"", separator, 0},

@@ -16,6 +16,8 @@
 #include "TestFolder.h"
 #include "rotation/WallPaper.h"
 
+using murivo::FakeWallpaperSetter;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,11 +25,11 @@ struct SchemaKeys {
 
 SchemaKeys KeysOf(GSettingsWallpaper::Variant variant) {
     switch (variant) {
-    case GSettingsWallpaper::Variant::Cinnamon:
+    case GSettingsWallpaper::Variant::kCinnamon:
         return {"org.cinnamon.desktop.background", "picture-uri", nullptr, true, "cinnamon"};
-    case GSettingsWallpaper::Variant::Mate:
+    case GSettingsWallpaper::Variant::kMate:
         return {"org.mate.background", "picture-filename", nullptr, false, "mate"};
-    case GSettingsWallpaper::Variant::Gnome:
+    case GSettingsWallpaper::Variant::kGnome:
         break;
     }
     return {"org.gnome.desktop.background", "picture-uri", "picture-uri-dark", true, "gnome"};

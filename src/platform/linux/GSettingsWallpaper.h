@@ -12,7 +12,7 @@ namespace murivo {
 // (picture-uri) and MATE (picture-filename, a plain path). The display options stay as they are.
 class GSettingsWallpaper : public IWallpaperSetter {
 public:
-    enum class Variant { Gnome, Cinnamon, Mate };
+    enum class Variant { kGnome, kCinnamon, kMate };
 
     explicit GSettingsWallpaper(Variant variant);
 

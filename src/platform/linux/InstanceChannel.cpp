@@ -86,34 +86,34 @@ private:
     int m_fd = -1;
 };
 
-enum class Connect { Connected, NoListener, Failed };
+enum class Connect { kConnected, kNoListener, kFailed };
 
 Connect ConnectTo(const std::filesystem::path& socketPath, int& fd, std::string& error) {
     sockaddr_un address;
     if (!FillAddress(socketPath, address)) {
         error = "socket path too long: " + socketPath.string();
-        return Connect::Failed;
+        return Connect::kFailed;
     }
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = ErrorText("socket");
-        return Connect::Failed;
+        return Connect::kFailed;
     }
     int result;
     do {
         result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     } while (result != 0 && errno == EINTR);
     if (result == 0)
-        return Connect::Connected;
+        return Connect::kConnected;
     const int cause = errno;
     close(fd);
     fd = -1;
     // No file, or a file that no program listens on any more (left by a killed one).
     if (cause == ENOENT || cause == ECONNREFUSED)
-        return Connect::NoListener;
+        return Connect::kNoListener;
     errno = cause;
     error = ErrorText("cannot reach " + socketPath.string());
-    return Connect::Failed;
+    return Connect::kFailed;
 }
 
 // Writes the request and reads the answer line; the wait for the answer is bounded.
@@ -212,14 +212,14 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
     const Connect found = ConnectTo(address.socket, fd, claim.error);
     claim.fd = fd;
     switch (found) {
-    case Connect::Failed:
+    case Connect::kFailed:
         break;
-    case Connect::NoListener:
+    case Connect::kNoListener:
         claim.fd = Listen(address.socket, claim.error);
         if (claim.fd >= 0)
             claim.kind = InstanceClaim::Kind::Listening;
         break;
-    case Connect::Connected:
+    case Connect::kConnected:
         // The answer is awaited outside the lock: the program may be busy for a while (a folder
         // scan at its start), and other starts are not held up meanwhile.
         claim.kind = InstanceClaim::Kind::Connected;
@@ -242,11 +242,11 @@ SendResult SendToInstance(const InstanceAddress& address, const std::string& req
         // never finding its socket half made.
         LockFile lock(address.lock);
         switch (ConnectTo(address.socket, fd, error)) {
-        case Connect::Failed:
+        case Connect::kFailed:
             return SendResult::Failed;
-        case Connect::NoListener:
+        case Connect::kNoListener:
             return SendResult::NotRunning;
-        case Connect::Connected:
+        case Connect::kConnected:
             break;
         }
     }

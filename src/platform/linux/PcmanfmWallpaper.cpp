@@ -11,7 +11,7 @@ namespace murivo {
 namespace {
 
 const QLoggingCategory& LogOf(PcmanfmWallpaper::Variant variant) {
-    return variant == PcmanfmWallpaper::Variant::Lxqt ? lcWallpaperLxqt() : lcWallpaperLxde();
+    return variant == PcmanfmWallpaper::Variant::kLxqt ? lcWallpaperLxqt() : lcWallpaperLxde();
 }
 
 } // namespace
@@ -20,13 +20,13 @@ PcmanfmWallpaper::PcmanfmWallpaper(Variant variant, std::chrono::milliseconds ti
     : m_variant(variant), m_timeout(timeout) {}
 
 const char* PcmanfmWallpaper::ProgramOf(Variant variant) {
-    return variant == Variant::Lxqt ? "pcmanfm-qt" : "pcmanfm";
+    return variant == Variant::kLxqt ? "pcmanfm-qt" : "pcmanfm";
 }
 
 std::vector<std::string> PcmanfmWallpaper::ArgumentsFor(const std::string& fullPath,
                                                         const std::string& mode) const {
     // A full path starts with '/', so neither program can take it for an option.
-    if (m_variant == Variant::Lxde)
+    if (m_variant == Variant::kLxde)
         return {ProgramOf(m_variant), "--set-wallpaper", fullPath};
     std::vector<std::string> argv{ProgramOf(m_variant), "--set-wallpaper=" + fullPath};
     if (!mode.empty())
@@ -44,7 +44,7 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
     }
     std::vector<std::string> argv;
     std::string name = path;
-    if (m_variant == Variant::Lxqt) {
+    if (m_variant == Variant::kLxqt) {
         // pcmanfm-qt ignores the path it already has (new contents under that name come with
         // its other spelling) and shows no picture in the mode "none". "stretch" is the one
         // mode its command line takes that covers the screen ("zoom" it ignores there).
@@ -77,7 +77,7 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
 }
 
 std::string PcmanfmWallpaper::Name() const {
-    return m_variant == Variant::Lxqt ? "lxqt" : "lxde";
+    return m_variant == Variant::kLxqt ? "lxqt" : "lxde";
 }
 
 } // namespace murivo

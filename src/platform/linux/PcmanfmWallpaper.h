@@ -16,7 +16,7 @@ namespace murivo {
 // drawn stretched when the desktop's own mode would draw none.
 class PcmanfmWallpaper : public IWallpaperSetter {
 public:
-    enum class Variant { Lxqt, Lxde };
+    enum class Variant { kLxqt, kLxde };
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
 
     explicit PcmanfmWallpaper(Variant variant, std::chrono::milliseconds timeout = kDefaultTimeout);

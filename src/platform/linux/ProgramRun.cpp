@@ -57,18 +57,18 @@ pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error) {
     return error == 0 ? pid : -1;
 }
 
-enum class ChildState { Running, Reaped, Lost };
+enum class ChildState { kRunning, kReaped, kLost };
 
 // waitpid that goes on after signals. Lost: someone else reaped it, its status is gone.
 ChildState Reap(pid_t pid, int& status, int options) {
     for (;;) {
         const pid_t done = waitpid(pid, &status, options);
         if (done == pid)
-            return ChildState::Reaped;
+            return ChildState::kReaped;
         if (done == 0)
-            return ChildState::Running; // only with WNOHANG
+            return ChildState::kRunning; // only with WNOHANG
         if (errno != EINTR)
-            return ChildState::Lost;
+            return ChildState::kLost;
     }
 }
 
@@ -108,7 +108,7 @@ std::string ReadOutput(int fd) {
 // Waits until the child has ended or the deadline has passed.
 ChildState WaitUntil(pid_t pid, int pidfd, Clock::time_point deadline, int& status) {
     ChildState state = Reap(pid, status, WNOHANG);
-    while (state == ChildState::Running) {
+    while (state == ChildState::kRunning) {
         const Clock::duration remaining = deadline - Clock::now();
         if (remaining <= Clock::duration::zero())
             break;
@@ -150,7 +150,7 @@ ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::m
     const int pidfd = OpenPidfd(pid);
     int status = 0;
     ChildState state = WaitUntil(pid, pidfd, Clock::now() + timeout, status);
-    if (state == ChildState::Running) {
+    if (state == ChildState::kRunning) {
         result.timedOut = true;
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
@@ -158,7 +158,7 @@ ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::m
     }
     if (pidfd >= 0)
         close(pidfd);
-    if (state == ChildState::Reaped && !result.timedOut && WIFEXITED(status)) {
+    if (state == ChildState::kReaped && !result.timedOut && WIFEXITED(status)) {
         result.exitedNormally = true;
         result.exitStatus = WEXITSTATUS(status);
     }
@@ -180,19 +180,19 @@ pid_t StartProgram(const std::vector<std::string>& argv, int& error) {
 bool ProgramStillRuns(pid_t pid, int* waitStatus) {
     int status = 0;
     const ChildState state = Reap(pid, status, WNOHANG);
-    if (state == ChildState::Reaped && waitStatus)
+    if (state == ChildState::kReaped && waitStatus)
         *waitStatus = status;
-    return state == ChildState::Running;
+    return state == ChildState::kRunning;
 }
 
 void EndProgram(pid_t pid, std::chrono::milliseconds grace) {
     int status = 0;
-    if (Reap(pid, status, WNOHANG) != ChildState::Running)
+    if (Reap(pid, status, WNOHANG) != ChildState::kRunning)
         return;
     kill(-pid, SIGTERM);
     kill(pid, SIGTERM);
     const int pidfd = OpenPidfd(pid);
-    if (WaitUntil(pid, pidfd, Clock::now() + grace, status) == ChildState::Running) {
+    if (WaitUntil(pid, pidfd, Clock::now() + grace, status) == ChildState::kRunning) {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         Reap(pid, status, 0);

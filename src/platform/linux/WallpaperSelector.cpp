@@ -96,14 +96,14 @@ std::unique_ptr<IWallpaperSetter> MakePortal(const PlatformSettings&) {
 using Variant = GSettingsWallpaper::Variant;
 using Pcmanfm = PcmanfmWallpaper::Variant;
 const std::array kBackendRows{
-    BackendRow{"gnome", SchemaInstalled<Variant::Gnome>, MakeGSettings<Variant::Gnome>, "x11"},
-    BackendRow{"cinnamon", SchemaInstalled<Variant::Cinnamon>, MakeGSettings<Variant::Cinnamon>,
+    BackendRow{"gnome", SchemaInstalled<Variant::kGnome>, MakeGSettings<Variant::kGnome>, "x11"},
+    BackendRow{"cinnamon", SchemaInstalled<Variant::kCinnamon>, MakeGSettings<Variant::kCinnamon>,
                "x11"},
-    BackendRow{"mate", SchemaInstalled<Variant::Mate>, MakeGSettings<Variant::Mate>, "x11"},
+    BackendRow{"mate", SchemaInstalled<Variant::kMate>, MakeGSettings<Variant::kMate>, "x11"},
     BackendRow{"kde", PlasmaRuns, MakeKde, "x11"},
     BackendRow{"xfce", XfconfHere, MakeXfce, "x11"},
-    BackendRow{"lxqt", PcmanfmHere<Pcmanfm::Lxqt>, MakePcmanfm<Pcmanfm::Lxqt>, "x11"},
-    BackendRow{"lxde", PcmanfmHere<Pcmanfm::Lxde>, MakePcmanfm<Pcmanfm::Lxde>, "x11"},
+    BackendRow{"lxqt", PcmanfmHere<Pcmanfm::kLxqt>, MakePcmanfm<Pcmanfm::kLxqt>, "x11"},
+    BackendRow{"lxde", PcmanfmHere<Pcmanfm::kLxde>, MakePcmanfm<Pcmanfm::kLxde>, "x11"},
     BackendRow{"sway", SwayRuns, MakeSway, "swaybg"},
     BackendRow{"swaybg", SwaybgHere, MakeSwaybg, "portal"},
     BackendRow{"hyprland", HyprctlHere, MakeHyprpaper, "portal"},

@@ -79,12 +79,12 @@ QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOfNewIcons() {
         return m_protocolProbe();
     }
     if (m_trayHostProbe) {
-        return Protocol::XEmbed;
+        return Protocol::kXEmbed;
     }
     // Qt asks the same question when it makes its first icon, and keeps the answer.
     static const Protocol qtChoice = m_trayHosts->StatusNotifierHostRegistered()
-                                         ? Protocol::StatusNotifierItem
-                                         : Protocol::XEmbed;
+                                         ? Protocol::kStatusNotifierItem
+                                         : Protocol::kXEmbed;
     return qtChoice;
 }
 
@@ -179,7 +179,7 @@ void QtNotifyIcon::RefreshHostMenu(std::uint32_t id) {
 
 void QtNotifyIcon::AttachHostMenu(std::uint32_t id, Icon& icon) {
     const auto it = m_hostMenus.find(id);
-    if (!icon.tray || icon.protocol != Protocol::StatusNotifierItem || it == m_hostMenus.end() ||
+    if (!icon.tray || icon.protocol != Protocol::kStatusNotifierItem || it == m_hostMenus.end() ||
         !it->second.menu.rows ||
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return;
@@ -266,7 +266,7 @@ std::uint32_t QtNotifyIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason re
     case QSystemTrayIcon::DoubleClick:
         return kWmLButtonDblClk;
     case QSystemTrayIcon::Trigger:
-        return protocol == Protocol::StatusNotifierItem ? kWmLButtonDblClk : 0;
+        return protocol == Protocol::kStatusNotifierItem ? kWmLButtonDblClk : 0;
     default:
         return 0;
     }
@@ -296,7 +296,7 @@ const QSystemTrayIcon* QtNotifyIcon::TrayIconFor(std::uint32_t id) const {
 
 QtNotifyIcon::Protocol QtNotifyIcon::ProtocolOf(std::uint32_t id) const {
     const auto it = m_icons.find(id);
-    return it == m_icons.end() ? Protocol::XEmbed : it->second.protocol;
+    return it == m_icons.end() ? Protocol::kXEmbed : it->second.protocol;
 }
 
 const QMenu* QtNotifyIcon::HostMenuFor(std::uint32_t id) const {

@@ -53,13 +53,13 @@ public:
 
     // How a Qt tray icon reaches its host; Qt settles it once, for the whole process, when the
     // first icon is made.
-    enum class Protocol { XEmbed, StatusNotifierItem };
+    enum class Protocol { kXEmbed, kStatusNotifierItem };
 
     // The mouse message that an activation of the icon stands for; 0 when it stands for none
     // (a single left click does nothing, as on Windows, except where the host reports
     // no double-click).
     static std::uint32_t MouseMessageFor(QSystemTrayIcon::ActivationReason reason,
-                                         Protocol protocol = Protocol::XEmbed);
+                                         Protocol protocol = Protocol::kXEmbed);
 
     // The Qt icon behind an id; null when the id is not known or no tray host was there yet.
     const QSystemTrayIcon* TrayIconFor(std::uint32_t id) const;
@@ -82,7 +82,7 @@ public:
 private:
     struct Icon {
         std::unique_ptr<QSystemTrayIcon> tray; // made once a tray host is there
-        Protocol protocol = Protocol::XEmbed;
+        Protocol protocol = Protocol::kXEmbed;
         MessageTarget target;
         std::uint32_t callbackMessage = 0;
         QIcon image;

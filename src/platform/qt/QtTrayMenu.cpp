@@ -11,7 +11,7 @@ namespace murivo {
 namespace {
 
 bool Shown(const TrayMenuItem& row) {
-    return row.flags == TrayMenuItem::MF_STRING || row.flags == TrayMenuItem::MF_SEPARATOR;
+    return row.flags == TrayMenuItem::kMfString || row.flags == TrayMenuItem::kMfSeparator;
 }
 
 // The menu's texts carry no mnemonics: an ampersand is shown as it is. The rows hold the
@@ -25,7 +25,7 @@ bool SameShape(const QList<QAction*>& actions, const std::vector<const TrayMenuI
         return false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QAction* action = actions[static_cast<qsizetype>(i)];
-        const bool separator = rows[i]->flags == TrayMenuItem::MF_SEPARATOR;
+        const bool separator = rows[i]->flags == TrayMenuItem::kMfSeparator;
         if (action->isSeparator() != separator || CommandIdOf(action) != rows[i]->cmdId)
             return false;
     }
@@ -43,14 +43,14 @@ void FillQtMenu(QMenu& menu, const std::vector<TrayMenuItem>& rows) {
     const QList<QAction*> actions = menu.actions();
     if (SameShape(actions, shown)) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i]->flags == TrayMenuItem::MF_STRING)
+            if (shown[i]->flags == TrayMenuItem::kMfString)
                 actions[static_cast<qsizetype>(i)]->setText(Label(*shown[i]));
         }
         return;
     }
     menu.clear();
     for (const TrayMenuItem* row : shown) {
-        QAction* action = row->flags == TrayMenuItem::MF_SEPARATOR ? menu.addSeparator()
+        QAction* action = row->flags == TrayMenuItem::kMfSeparator ? menu.addSeparator()
                                                                    : menu.addAction(Label(*row));
         action->setData(QVariant::fromValue(row->cmdId));
     }

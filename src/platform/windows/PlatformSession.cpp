@@ -17,7 +17,7 @@ std::wstring ResourceString(UINT id) {
 }
 
 void ShowMessageBox(const std::wstring& text) {
-    // As the class library's message box: the application's name as the caption, one OK button.
+    // The application's name (IDS_APP_TITLE) as the caption, one OK button.
     MessageBoxW(nullptr, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK);
 }
 
