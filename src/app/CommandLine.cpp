@@ -18,9 +18,9 @@ constexpr struct {
     const char* name;
     CommandLineInfo::Verb verb;
 } kVerbs[] = {
-    {"next", CommandLineInfo::Verb::Next},         {"previous", CommandLineInfo::Verb::Previous},
-    {"pause", CommandLineInfo::Verb::Pause},       {"settings", CommandLineInfo::Verb::Settings},
-    {"navigate", CommandLineInfo::Verb::Navigate}, {"quit", CommandLineInfo::Verb::Quit},
+    {"next", CommandLineInfo::Verb::kNext},         {"previous", CommandLineInfo::Verb::kPrevious},
+    {"pause", CommandLineInfo::Verb::kPause},       {"settings", CommandLineInfo::Verb::kSettings},
+    {"navigate", CommandLineInfo::Verb::kNavigate}, {"quit", CommandLineInfo::Verb::kQuit},
 };
 
 CommandLineInfo::Verb VerbNamed(const std::string& name) {
@@ -28,7 +28,7 @@ CommandLineInfo::Verb VerbNamed(const std::string& name) {
         if (name == entry.name)
             return entry.verb;
     }
-    return CommandLineInfo::Verb::None;
+    return CommandLineInfo::Verb::kNone;
 }
 } // namespace
 
@@ -91,9 +91,9 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
         else if (name == "version")
             info.m_version = true;
         else if (CommandLineInfo::Verb verb = VerbNamed(name);
-                 verb != CommandLineInfo::Verb::None) {
+                 verb != CommandLineInfo::Verb::kNone) {
             // One command per start: two would reach the running program in no settled order.
-            if (info.m_verb != CommandLineInfo::Verb::None && info.m_verb != verb) {
+            if (info.m_verb != CommandLineInfo::Verb::kNone && info.m_verb != verb) {
                 info.m_error = "only one of --next, --previous, --pause, --settings, "
                                "--navigate and --quit at a time";
                 return info;
@@ -106,7 +106,7 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     const bool otherAction = info.m_list || info.m_runEmbedded || info.m_runAutomated ||
                              info.m_shellCommand != CommandLineInfo::ShellCommand::FileNew;
-    if (info.m_verb != CommandLineInfo::Verb::None && otherAction && !info.m_help &&
+    if (info.m_verb != CommandLineInfo::Verb::kNone && otherAction && !info.m_help &&
         !info.m_version) {
         info.m_error = std::string("--") + VerbName(info.m_verb) +
                        " goes to the running Murivo and takes no other action";

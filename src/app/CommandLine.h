@@ -10,10 +10,10 @@ namespace murivo {
 struct CommandLineInfo {
     enum class ShellCommand { FileNew, AppRegister, AppUnregister };
     // A command for the Murivo that already runs for the same settings file.
-    enum class Verb { None, Next, Previous, Pause, Settings, Navigate, Quit };
+    enum class Verb { kNone, kNext, kPrevious, kPause, kSettings, kNavigate, kQuit };
 
     ShellCommand m_shellCommand = ShellCommand::FileNew;
-    Verb m_verb = Verb::None;
+    Verb m_verb = Verb::kNone;
     bool m_runEmbedded = false;
     bool m_runAutomated = false;
     bool m_list = false;
@@ -26,7 +26,7 @@ struct CommandLineInfo {
 
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The verb's option name without dashes ("next"); empty for Verb::None. It is also the word the
+// The verb's option name without dashes ("next"); empty for Verb::kNone. It is also the word the
 // running program receives.
 const char* VerbName(CommandLineInfo::Verb verb);
 

@@ -11,9 +11,9 @@ unsigned InstanceServer::CommandIdFor(const std::string& word) {
         Verb verb;
         unsigned id;
     } kCommands[] = {
-        {Verb::Next, ID_TRAY_NEXT},         {Verb::Previous, ID_TRAY_PREV},
-        {Verb::Pause, ID_TRAY_PAUSE},       {Verb::Settings, ID_TRAY_SETTINGS},
-        {Verb::Navigate, ID_TRAY_NAVIGATE}, {Verb::Quit, ID_APP_EXIT},
+        {Verb::kNext, ID_TRAY_NEXT},         {Verb::kPrevious, ID_TRAY_PREV},
+        {Verb::kPause, ID_TRAY_PAUSE},       {Verb::kSettings, ID_TRAY_SETTINGS},
+        {Verb::kNavigate, ID_TRAY_NAVIGATE}, {Verb::kQuit, ID_APP_EXIT},
     };
     for (const auto& command : kCommands) {
         if (word == VerbName(command.verb))

@@ -80,7 +80,7 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
     }
     if (info.m_list)
         return PrintRotationList(stdout);
-    if (info.m_verb != CommandLineInfo::Verb::None)
+    if (info.m_verb != CommandLineInfo::Verb::kNone)
         return SendVerb(info.m_verb);
 
     // One program per settings file: a second start opens the first one's settings dialog.
@@ -91,7 +91,7 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         InstanceClaim claim = ClaimInstance(address);
         if (claim.kind == InstanceClaim::Kind::Connected) {
             ReleaseTerminationSignals();
-            const char* request = VerbName(CommandLineInfo::Verb::Settings);
+            const char* request = VerbName(CommandLineInfo::Verb::kSettings);
             if (SendOnConnection(claim.fd, request, error) == SendResult::Delivered)
                 return 0;
             // A second rotation beside a stuck one would fight it over the wallpaper.

@@ -175,8 +175,8 @@ void IniDocument::Index(std::uint32_t index, std::uint32_t& section) {
     const ParsedLine parsed = ParseLineText(text);
     line.nameBegin = static_cast<std::uint32_t>(parsed.nameBegin);
     line.nameLength = static_cast<std::uint32_t>(parsed.nameEnd - parsed.nameBegin);
-    line.kind = parsed.section ? Kind::Section : parsed.key ? Kind::Key : Kind::Other;
-    if (line.kind == Kind::Section) {
+    line.kind = parsed.section ? Kind::kSection : parsed.key ? Kind::kKey : Kind::kOther;
+    if (line.kind == Kind::kSection) {
         section = FindSection(NameOf(line));
         if (section == kNone) {
             m_sections.push_back(Section{index, index});
@@ -191,7 +191,7 @@ void IniDocument::Index(std::uint32_t index, std::uint32_t& section) {
         return;
     if (!Trim(text).empty())
         m_sections[section].lastNonBlank = index;
-    if (line.kind == Kind::Key) {
+    if (line.kind == Kind::kKey) {
         line.section = section;
         const std::uint64_t hash = HashName(NameOf(line), section + 1ull);
         if (FindKey(section, NameOf(line), hash) == kNone) {
@@ -379,8 +379,8 @@ void IniDocument::VisitEntries(
     if (s == kNone)
         return;
     for (std::uint32_t i = m_lines[m_sections[s].header].next;
-         i != kNone && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
-        if (m_lines[i].kind == Kind::Key && m_lines[i].first)
+         i != kNone && m_lines[i].kind != Kind::kSection; i = m_lines[i].next) {
+        if (m_lines[i].kind == Kind::kKey && m_lines[i].first)
             visit(NameOf(m_lines[i]), ValueOf(m_lines[i]));
     }
 }

@@ -36,7 +36,7 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    enum class Kind : std::uint8_t { Other, Section, Key };
+    enum class Kind : std::uint8_t { kOther, kSection, kKey };
     // A line is a place in m_text; lines are chained in file order so that an insertion moves
     // nothing. For a section header `name` is its name, for a key line its key, both trimmed.
     struct Line {
@@ -46,7 +46,7 @@ private:
         std::uint32_t nameLength = 0;
         std::uint32_t next = kNone;
         std::uint32_t section = kNone; // for a key line: the section it counts in, if any
-        Kind kind = Kind::Other;
+        Kind kind = Kind::kOther;
         bool first = false; // the key line Get reads for its name
     };
     struct Section {

@@ -50,11 +50,11 @@ SettingsEditor::AddResult SettingsEditor::AddFolder(const std::string& folder) {
     AddResult result;
     result.problem = CheckFolderName(folder);
     if (result.problem != FolderNameProblem::kNone) {
-        result.outcome = AddOutcome::NameRefused;
+        result.outcome = AddOutcome::kNameRefused;
         return result;
     }
     if (IsFolderListed(folder)) {
-        result.outcome = AddOutcome::AlreadyListed;
+        result.outcome = AddOutcome::kAlreadyListed;
         return result;
     }
     result.row = InsertSorted(folder);
@@ -82,10 +82,10 @@ SettingsEditor::AutoStartOutcome SettingsEditor::Apply(const Choices& choices) {
     m_store.m_bSetupOnStart = choices.setupOnStart;
     if (choices.startOnBooting) {
         m_store.m_bStartOnBooting = m_autoStart.add();
-        return m_store.m_bStartOnBooting ? AutoStartOutcome::AsChosen : AutoStartOutcome::NotSet;
+        return m_store.m_bStartOnBooting ? AutoStartOutcome::kAsChosen : AutoStartOutcome::kNotSet;
     }
     m_store.m_bStartOnBooting = !m_autoStart.remove();
-    return m_store.m_bStartOnBooting ? AutoStartOutcome::NotCleared : AutoStartOutcome::AsChosen;
+    return m_store.m_bStartOnBooting ? AutoStartOutcome::kNotCleared : AutoStartOutcome::kAsChosen;
 }
 
 bool SettingsEditor::Save() {

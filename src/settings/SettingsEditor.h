@@ -23,9 +23,9 @@ public:
         std::function<bool()> remove;
     };
 
-    enum class AddOutcome { Added, NameRefused, AlreadyListed };
+    enum class AddOutcome { kAdded, kNameRefused, kAlreadyListed };
     struct AddResult {
-        AddOutcome outcome = AddOutcome::Added;
+        AddOutcome outcome = AddOutcome::kAdded;
         FolderNameProblem problem = FolderNameProblem::kNone; // why a name was refused
         std::size_t row = 0;                                  // where an added folder went
     };
@@ -38,9 +38,9 @@ public:
         bool startOnBooting = false;
     };
     enum class AutoStartOutcome {
-        AsChosen,
-        NotSet,     // the record could not be written: stored as off
-        NotCleared, // the record could not be removed: stored as on
+        kAsChosen,
+        kNotSet,     // the record could not be written: stored as off
+        kNotCleared, // the record could not be removed: stored as on
     };
 
     SettingsEditor(CDataStore& store, FolderOrder order, AutoStartRecord autoStart);

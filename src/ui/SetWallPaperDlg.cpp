@@ -354,13 +354,13 @@ void CSetWallPaperDlg::OnBnClickedAddFolder() {
     const murivo::SettingsEditor::AddResult added =
         m_editor.AddFolder(std::string(folder.constData(), static_cast<size_t>(folder.size())));
     switch (added.outcome) {
-    case murivo::SettingsEditor::AddOutcome::NameRefused:
+    case murivo::SettingsEditor::AddOutcome::kNameRefused:
         murivo::ShowMessage(this, FolderNameRefusal(added.problem));
         break;
-    case murivo::SettingsEditor::AddOutcome::AlreadyListed:
+    case murivo::SettingsEditor::AddOutcome::kAlreadyListed:
         murivo::ShowMessage(this, Translated(TextId::kFolderAlreadyListed));
         break;
-    case murivo::SettingsEditor::AddOutcome::Added:
+    case murivo::SettingsEditor::AddOutcome::kAdded:
         InsertFolderRow(added.row);
         break;
     }
@@ -399,12 +399,12 @@ void CSetWallPaperDlg::OnBnClickedOk() {
 // user is told either way.
 void CSetWallPaperDlg::TellAutoStartOutcome(murivo::SettingsEditor::AutoStartOutcome outcome) {
     switch (outcome) {
-    case murivo::SettingsEditor::AutoStartOutcome::AsChosen:
+    case murivo::SettingsEditor::AutoStartOutcome::kAsChosen:
         break;
-    case murivo::SettingsEditor::AutoStartOutcome::NotSet:
+    case murivo::SettingsEditor::AutoStartOutcome::kNotSet:
         murivo::ShowMessage(this, Translated(TextId::kAutoStartNotSet));
         break;
-    case murivo::SettingsEditor::AutoStartOutcome::NotCleared:
+    case murivo::SettingsEditor::AutoStartOutcome::kNotCleared:
         murivo::ShowMessage(this, Translated(TextId::kAutoStartNotCleared));
         break;
     }

@@ -76,13 +76,13 @@ TEST(CommandLine, EachCommandForTheRunningProgram) {
         Verb verb;
         const char* sent;
     } cases[] = {
-        {{}, Verb::None, ""},
-        {{"--next"}, Verb::Next, "next"},
-        {{"-PREVIOUS"}, Verb::Previous, "previous"},
-        {{"--pause", "--config", "a.ini"}, Verb::Pause, "pause"},
-        {{"--settings"}, Verb::Settings, "settings"},
-        {{"--Navigate"}, Verb::Navigate, "navigate"},
-        {{"--quit", "--quit"}, Verb::Quit, "quit"},
+        {{}, Verb::kNone, ""},
+        {{"--next"}, Verb::kNext, "next"},
+        {{"-PREVIOUS"}, Verb::kPrevious, "previous"},
+        {{"--pause", "--config", "a.ini"}, Verb::kPause, "pause"},
+        {{"--settings"}, Verb::kSettings, "settings"},
+        {{"--Navigate"}, Verb::kNavigate, "navigate"},
+        {{"--quit", "--quit"}, Verb::kQuit, "quit"},
     };
     for (const auto& c : cases) {
         const std::string shown = c.args.empty() ? "(none)" : c.args[0];

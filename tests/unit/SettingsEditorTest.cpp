@@ -61,21 +61,21 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
         Folders listed;
     };
     std::vector<Step> steps = {
-        {b, Add::Added, murivo::FolderNameProblem::kNone, {c, b, a}},
-        {b, Add::AlreadyListed, murivo::FolderNameProblem::kNone, {c, b, a}},
+        {b, Add::kAdded, murivo::FolderNameProblem::kNone, {c, b, a}},
+        {b, Add::kAlreadyListed, murivo::FolderNameProblem::kNone, {c, b, a}},
         {(dir / "b" / ".." / "b").string(),
-         Add::AlreadyListed,
+         Add::kAlreadyListed,
          murivo::FolderNameProblem::kNone,
          {c, b, a}},
-        {b + "\nx", Add::NameRefused, murivo::FolderNameProblem::kLineBreak, {c, b, a}},
-        {" " + b, Add::NameRefused, murivo::FolderNameProblem::kEdgeBlank, {c, b, a}},
+        {b + "\nx", Add::kNameRefused, murivo::FolderNameProblem::kLineBreak, {c, b, a}},
+        {" " + b, Add::kNameRefused, murivo::FolderNameProblem::kEdgeBlank, {c, b, a}},
         // A folder that is gone now may still be listed: the scan skips it.
         {(dir / "gone").string(),
-         Add::Added,
+         Add::kAdded,
          murivo::FolderNameProblem::kNone,
          {(dir / "gone").string(), c, b, a}},
         {(dir / "gone" / ".." / "gone").string(),
-         Add::AlreadyListed,
+         Add::kAlreadyListed,
          murivo::FolderNameProblem::kNone,
          {(dir / "gone").string(), c, b, a}},
     };
@@ -83,7 +83,7 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
     std::error_code ec;
     std::filesystem::create_directory_symlink(dir / "a", dir / "link to a", ec);
     if (!ec)
-        steps.push_back({(dir / "link to a").string(), Add::AlreadyListed,
+        steps.push_back({(dir / "link to a").string(), Add::kAlreadyListed,
                          murivo::FolderNameProblem::kNone, steps.back().listed});
     for (const Step& step : steps) {
         SCOPED_TRACE(step.folder);
@@ -91,7 +91,7 @@ TEST_F(SettingsEditorTest, FoldersGoToTheirPlaceAndOneFolderIsListedOnce) {
         EXPECT_EQ(result.outcome, step.outcome);
         EXPECT_EQ(result.problem, step.problem);
         EXPECT_EQ(editor.Folders(), step.listed);
-        if (step.outcome == Add::Added) {
+        if (step.outcome == Add::kAdded) {
             EXPECT_EQ(editor.Folders().at(result.row), step.folder);
         }
     }
@@ -112,10 +112,10 @@ TEST_F(SettingsEditorTest, OkStoresTheChoicesAndTheAutostartRecordAsItReallyIs) 
         bool stored;
         int adds, removes;
     } cases[] = {
-        {true, true, true, Outcome::AsChosen, true, 1, 0},
-        {true, false, true, Outcome::NotSet, false, 1, 0},
-        {false, true, true, Outcome::AsChosen, false, 0, 1},
-        {false, true, false, Outcome::NotCleared, true, 0, 1},
+        {true, true, true, Outcome::kAsChosen, true, 1, 0},
+        {true, false, true, Outcome::kNotSet, false, 1, 0},
+        {false, true, true, Outcome::kAsChosen, false, 0, 1},
+        {false, true, false, Outcome::kNotCleared, true, 0, 1},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(testing::Message() << t.wanted << t.addSucceeds << t.removeSucceeds);
