@@ -235,7 +235,7 @@ int Cost(char** argv) {
         std::string why;
         auto prepared = murivo::X11RootWallpaperPicture::Prepare({}, picture, never, why);
         if (!prepared ||
-            prepared->Publish(why) != murivo::X11RootWallpaperPicture::Publication::Shown) {
+            prepared->Publish(why) != murivo::X11RootWallpaperPicture::Publication::kShown) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }

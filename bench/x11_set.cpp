@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const std::atomic<bool> never{false};
     std::string why;
     auto picture = murivo::X11RootWallpaperPicture::Prepare({}, argv[1], never, why);
-    if (!picture || picture->Publish(why) != murivo::X11RootWallpaperPicture::Publication::Shown) {
+    if (!picture || picture->Publish(why) != murivo::X11RootWallpaperPicture::Publication::kShown) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }

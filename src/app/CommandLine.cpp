@@ -77,9 +77,9 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
             return info;
         }
         if (name == "register" || name == "regserver")
-            info.m_shellCommand = CommandLineInfo::ShellCommand::AppRegister;
+            info.m_shellCommand = CommandLineInfo::ShellCommand::kAppRegister;
         else if (name == "unregister" || name == "unregserver")
-            info.m_shellCommand = CommandLineInfo::ShellCommand::AppUnregister;
+            info.m_shellCommand = CommandLineInfo::ShellCommand::kAppUnregister;
         else if (name == "embedding")
             info.m_runEmbedded = true;
         else if (name == "automation")
@@ -105,7 +105,7 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     const bool otherAction = info.m_list || info.m_runEmbedded || info.m_runAutomated ||
-                             info.m_shellCommand != CommandLineInfo::ShellCommand::FileNew;
+                             info.m_shellCommand != CommandLineInfo::ShellCommand::kFileNew;
     if (info.m_verb != CommandLineInfo::Verb::kNone && otherAction && !info.m_help &&
         !info.m_version) {
         info.m_error = std::string("--") + VerbName(info.m_verb) +

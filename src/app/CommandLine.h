@@ -8,11 +8,11 @@ namespace murivo {
 // What the command line asks for. Options are matched without letter case, with one or two
 // leading dashes ("-list", "--LIST"), or on Windows also a slash ("/Register").
 struct CommandLineInfo {
-    enum class ShellCommand { FileNew, AppRegister, AppUnregister };
+    enum class ShellCommand { kFileNew, kAppRegister, kAppUnregister };
     // A command for the Murivo that already runs for the same settings file.
     enum class Verb { kNone, kNext, kPrevious, kPause, kSettings, kNavigate, kQuit };
 
-    ShellCommand m_shellCommand = ShellCommand::FileNew;
+    ShellCommand m_shellCommand = ShellCommand::kFileNew;
     Verb m_verb = Verb::kNone;
     bool m_runEmbedded = false;
     bool m_runAutomated = false;

@@ -47,7 +47,7 @@ public:
 
 private:
     void OnResult(const std::filesystem::path& picture, SetResult result) {
-        if (result == SetResult::Shown && m_observer)
+        if (result == SetResult::kShown && m_observer)
             m_observer(picture);
         if (m_handler)
             m_handler(picture, result);

@@ -25,13 +25,13 @@ int SendVerb(CommandLineInfo::Verb verb) {
         return 1;
     }
     switch (SendToInstance(address, VerbName(verb), error)) {
-    case SendResult::Delivered:
+    case SendResult::kDelivered:
         return 0;
-    case SendResult::NotRunning:
+    case SendResult::kNotRunning:
         std::cerr << "murivo: --" << VerbName(verb)
                   << ": no Murivo is running with the settings file " << ini.string() << "\n";
         return kNotRunningStatus;
-    case SendResult::Failed:
+    case SendResult::kFailed:
         break;
     }
     std::cerr << "murivo: --" << VerbName(verb) << ": " << error << "\n";
@@ -64,14 +64,14 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         HoldTerminationSignals();
         return runDesktop(start);
     }
-    if (info.m_shellCommand == CommandLineInfo::ShellCommand::AppUnregister) {
+    if (info.m_shellCommand == CommandLineInfo::ShellCommand::kAppUnregister) {
         if (!UnregisterApplication()) {
             std::cerr << "murivo: cannot remove " << ApplicationEntryPath() << "\n";
             return 1;
         }
         return 0;
     }
-    if (info.m_shellCommand == CommandLineInfo::ShellCommand::AppRegister) {
+    if (info.m_shellCommand == CommandLineInfo::ShellCommand::kAppRegister) {
         if (!RegisterApplication(ExecutablePath())) {
             std::cerr << "murivo: cannot write " << ApplicationEntryPath() << "\n";
             return 1;
@@ -89,16 +89,16 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
     HoldTerminationSignals();
     if (InstanceAddressFor(ResolveIniPath(), address, error)) {
         InstanceClaim claim = ClaimInstance(address);
-        if (claim.kind == InstanceClaim::Kind::Connected) {
+        if (claim.kind == InstanceClaim::Kind::kConnected) {
             ReleaseTerminationSignals();
             const char* request = VerbName(CommandLineInfo::Verb::kSettings);
-            if (SendOnConnection(claim.fd, request, error) == SendResult::Delivered)
+            if (SendOnConnection(claim.fd, request, error) == SendResult::kDelivered)
                 return 0;
             // A second rotation beside a stuck one would fight it over the wallpaper.
             std::cerr << "murivo: " << error << "\n";
             return 1;
         }
-        if (claim.kind == InstanceClaim::Kind::Listening) {
+        if (claim.kind == InstanceClaim::Kind::kListening) {
             start.instanceFd = claim.fd;
             start.instanceAddress = &address;
         } else {

@@ -10,7 +10,7 @@ namespace murivo {
 // shows it after a restart, and report honestly: false whenever the desktop did not take it.
 class IWallpaperSetter {
 public:
-    enum class SetResult { Shown, Failed, Superseded };
+    enum class SetResult { kShown, kFailed, kSuperseded };
     // How a set that Apply accepted ended; called on the event loop.
     using ResultHandler = std::function<void(const std::filesystem::path&, SetResult)>;
 

@@ -36,10 +36,10 @@ bool InstanceAddressFor(const std::filesystem::path& iniFile, InstanceAddress& a
 // What a start found under the lock.
 struct InstanceClaim {
     enum class Kind {
-        Listening, // this process is the one program: fd accepts the others
-        Connected, // a program listens: fd is connected to it, for SendOnConnection
-        Failed,    // no program listens and this one cannot either: error says why
-    } kind = Kind::Failed;
+        kListening, // this process is the one program: fd accepts the others
+        kConnected, // a program listens: fd is connected to it, for SendOnConnection
+        kFailed,    // no program listens and this one cannot either: error says why
+    } kind = Kind::kFailed;
     InstanceHandle fd = -1;
     std::string error;
 };
@@ -49,7 +49,7 @@ struct InstanceClaim {
 InstanceClaim ClaimInstance(const InstanceAddress& address);
 
 // What sending a request to the running program gave.
-enum class SendResult { Delivered, NotRunning, Failed };
+enum class SendResult { kDelivered, kNotRunning, kFailed };
 
 // The running program answers a request with one line: kInstanceAnswerOk, or why it refused.
 inline SendResult AnswerResult(const std::string& answer, const std::string& request,
@@ -57,9 +57,9 @@ inline SendResult AnswerResult(const std::string& answer, const std::string& req
     const std::string line = answer.substr(0, answer.find('\n'));
     if (line != kInstanceAnswerOk) {
         error = "the running Murivo refused '" + request + "': " + line;
-        return SendResult::Failed;
+        return SendResult::kFailed;
     }
-    return SendResult::Delivered;
+    return SendResult::kDelivered;
 }
 // Sends one request word and waits a bounded time for the program's answer.
 SendResult SendToInstance(const InstanceAddress& address, const std::string& request,

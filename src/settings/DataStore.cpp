@@ -128,13 +128,13 @@ void CDataStore::Load() {
 bool CDataStore::Save() {
     m_saveError = {};
     if (m_nFolderCount != static_cast<int>(m_folders.size())) {
-        m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
+        m_saveError = {murivo::ProfileError::Kind::kBadValue, 0};
         return false;
     }
     // A folder the file cannot keep fails the save rather than going missing from it.
     for (const std::string& folder : m_folders) {
         if (murivo::CheckFolderName(folder) != murivo::FolderNameProblem::kNone) {
-            m_saveError = {murivo::ProfileError::Kind::BadValue, 0};
+            m_saveError = {murivo::ProfileError::Kind::kBadValue, 0};
             return false;
         }
     }
@@ -151,7 +151,7 @@ bool CDataStore::Save() {
         return true;
     m_saveError = profile->LastError();
     if (!m_saveError)
-        m_saveError = {murivo::ProfileError::Kind::WriteFailed, 0};
+        m_saveError = {murivo::ProfileError::Kind::kWriteFailed, 0};
     return false;
 }
 

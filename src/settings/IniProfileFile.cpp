@@ -94,7 +94,7 @@ bool IniProfileFile::WriteStrings(std::string_view section, const Entries& entri
         // A line break would split the value into lines IniDocument::Parse takes for other keys,
         // and it would trim blanks at its ends.
         if (!KeepsAsItIs(value) || !IsPlainKey(key)) {
-            m_error = {ProfileError::Kind::BadValue, 0};
+            m_error = {ProfileError::Kind::kBadValue, 0};
             return false;
         }
     }
@@ -109,7 +109,7 @@ bool IniProfileFile::WriteStrings(std::string_view section, const Entries& entri
     }
     int error = 0;
     if (!WriteFileAtomically(target, updated.Serialize(), &error)) {
-        m_error = {ProfileError::Kind::WriteFailed, error};
+        m_error = {ProfileError::Kind::kWriteFailed, error};
         return false;
     }
     m_doc = std::move(updated);

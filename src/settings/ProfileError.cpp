@@ -7,24 +7,24 @@ namespace murivo {
 std::string DescribeProfileError(const ProfileError& error) {
     std::string text;
     switch (error.kind) {
-    case ProfileError::Kind::None:
+    case ProfileError::Kind::kNone:
         return "no error";
-    case ProfileError::Kind::NotAFile:
+    case ProfileError::Kind::kNotAFile:
         text = "is not a regular file";
         break;
-    case ProfileError::Kind::Unreadable:
+    case ProfileError::Kind::kUnreadable:
         text = "cannot be read";
         break;
-    case ProfileError::Kind::TooLarge:
+    case ProfileError::Kind::kTooLarge:
         text = "is too large for a settings file";
         break;
-    case ProfileError::Kind::ReadOnly:
+    case ProfileError::Kind::kReadOnly:
         text = "may not be written";
         break;
-    case ProfileError::Kind::BadValue:
+    case ProfileError::Kind::kBadValue:
         text = "cannot hold a value as it is";
         break;
-    case ProfileError::Kind::WriteFailed:
+    case ProfileError::Kind::kWriteFailed:
         text = "could not be written";
         break;
     }

@@ -13,17 +13,17 @@ namespace murivo {
 // Why a profile file could not be read, or why a write was refused or failed.
 struct ProfileError {
     enum class Kind {
-        None,
-        NotAFile,    // a folder, a device, a pipe or a socket
-        Unreadable,  // exists but cannot be read (permissions, I/O error)
-        TooLarge,    // bigger than any settings file can sensibly be
-        ReadOnly,    // the file itself may not be written by this user
-        BadValue,    // a value the file cannot hold as it is (line break, NUL, edge blanks)
-        WriteFailed, // the new file could not be written or put in place
+        kNone,
+        kNotAFile,    // a folder, a device, a pipe or a socket
+        kUnreadable,  // exists but cannot be read (permissions, I/O error)
+        kTooLarge,    // bigger than any settings file can sensibly be
+        kReadOnly,    // the file itself may not be written by this user
+        kBadValue,    // a value the file cannot hold as it is (line break, NUL, edge blanks)
+        kWriteFailed, // the new file could not be written or put in place
     };
-    Kind kind = Kind::None;
+    Kind kind = Kind::kNone;
     int systemError = 0; // errno (or the system's error code) when a call failed, else 0
-    explicit operator bool() const { return kind != Kind::None; }
+    explicit operator bool() const { return kind != Kind::kNone; }
 };
 
 // The reason in plain English, for the terminal: "cannot be read: Permission denied".

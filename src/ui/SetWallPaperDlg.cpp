@@ -66,23 +66,23 @@ QString FolderNameRefusal(murivo::FolderNameProblem problem) {
 QString SaveFailureReason(const murivo::ProfileError& error) {
     QString reason;
     switch (error.kind) {
-    case murivo::ProfileError::Kind::None:
-    case murivo::ProfileError::Kind::WriteFailed:
+    case murivo::ProfileError::Kind::kNone:
+    case murivo::ProfileError::Kind::kWriteFailed:
         reason = Translated(TextId::kSaveWriteFailed);
         break;
-    case murivo::ProfileError::Kind::NotAFile:
+    case murivo::ProfileError::Kind::kNotAFile:
         reason = Translated(TextId::kSaveNotAFile);
         break;
-    case murivo::ProfileError::Kind::Unreadable:
+    case murivo::ProfileError::Kind::kUnreadable:
         reason = Translated(TextId::kSaveUnreadable);
         break;
-    case murivo::ProfileError::Kind::TooLarge:
+    case murivo::ProfileError::Kind::kTooLarge:
         reason = Translated(TextId::kSaveTooLarge);
         break;
-    case murivo::ProfileError::Kind::ReadOnly:
+    case murivo::ProfileError::Kind::kReadOnly:
         reason = Translated(TextId::kSaveReadOnly);
         break;
-    case murivo::ProfileError::Kind::BadValue:
+    case murivo::ProfileError::Kind::kBadValue:
         reason = Translated(TextId::kSaveBadValue);
         break;
     }

@@ -108,8 +108,8 @@ TEST_F(ObservedX11WallpaperTest, OnlyWhatTheScreenShowsIsAnnouncedAndOnlyOnceItS
     EXPECT_TRUE(m_announced.empty()) << "announced before it was shown";
     ASSERT_TRUE(m_setter->Apply(blue));
     ASSERT_TRUE(WaitForResult(blue));
-    EXPECT_EQ(ResultOf(large), Result::Superseded);
-    EXPECT_EQ(ResultOf(blue), Result::Shown);
+    EXPECT_EQ(ResultOf(large), Result::kSuperseded);
+    EXPECT_EQ(ResultOf(blue), Result::kShown);
     ASSERT_EQ(Announced(), std::vector<fs::path>{blue});
     EXPECT_TRUE(Near(m_announced[0].second, kBlue)) << std::hex << m_announced[0].second;
 
@@ -122,7 +122,7 @@ TEST_F(ObservedX11WallpaperTest, OnlyWhatTheScreenShowsIsAnnouncedAndOnlyOnceItS
     }
     ASSERT_TRUE(m_setter->Apply(broken));
     ASSERT_TRUE(WaitForResult(broken));
-    EXPECT_EQ(ResultOf(broken), Result::Failed);
+    EXPECT_EQ(ResultOf(broken), Result::kFailed);
     // Refused at once: no such file.
     EXPECT_FALSE(m_setter->Apply(fs::path(m_folder.path().toStdString()) / "missing.jpg"));
     EXPECT_EQ(Announced(), std::vector<fs::path>{blue});

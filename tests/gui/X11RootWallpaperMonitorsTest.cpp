@@ -126,7 +126,7 @@ TEST(X11RootWallpaperMonitors, EachMonitorGetsItsOwnCentredCopy) {
         backend.SetResultHandler([&](const fs::path&, auto outcome) { result = outcome; });
         ASSERT_TRUE(backend.Apply(path.toStdString()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
-        ASSERT_EQ(result, murivo::X11RootWallpaper::SetResult::Shown);
+        ASSERT_EQ(result, murivo::X11RootWallpaper::SetResult::kShown);
 
         const QImage shown = RootImage(connection, root, kRootWidth, kRootHeight);
         ASSERT_FALSE(shown.isNull());

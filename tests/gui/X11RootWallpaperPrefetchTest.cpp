@@ -105,7 +105,7 @@ TEST_F(X11RootWallpaperPrefetchTest, APicturePreparedAheadIsShownWithinApply) {
     EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
     EXPECT_EQ(m_backend->PreparedPicture(), std::nullopt);
     ASSERT_TRUE(WaitForResult(red));
-    EXPECT_EQ(ResultOf(red), Result::Shown);
+    EXPECT_EQ(ResultOf(red), Result::kShown);
 }
 
 TEST_F(X11RootWallpaperPrefetchTest, OutdatedOrUnwantedPreparationsAreNotShown) {
@@ -118,7 +118,7 @@ TEST_F(X11RootWallpaperPrefetchTest, OutdatedOrUnwantedPreparationsAreNotShown) 
     ASSERT_TRUE(m_backend->Apply(picture));
     EXPECT_EQ(Published(), before) << "the outdated copy was shown";
     ASSERT_TRUE(WaitForResult(picture));
-    EXPECT_EQ(ResultOf(picture), Result::Shown);
+    EXPECT_EQ(ResultOf(picture), Result::kShown);
     EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre();
 
     // Another picture comes next after all: the prepared one is dropped.
@@ -129,7 +129,7 @@ TEST_F(X11RootWallpaperPrefetchTest, OutdatedOrUnwantedPreparationsAreNotShown) 
     ASSERT_TRUE(m_backend->Apply(yellow));
     EXPECT_EQ(m_backend->PreparedPicture(), std::nullopt);
     ASSERT_TRUE(WaitForResult(yellow));
-    EXPECT_EQ(ResultOf(yellow), Result::Shown);
+    EXPECT_EQ(ResultOf(yellow), Result::kShown);
     EXPECT_TRUE(Near(Centre(), kYellow)) << std::hex << Centre();
 
     // A set still being prepared gives way to a later one, which is what stays on screen.
@@ -137,8 +137,8 @@ TEST_F(X11RootWallpaperPrefetchTest, OutdatedOrUnwantedPreparationsAreNotShown) 
     ASSERT_TRUE(m_backend->Apply(large));
     ASSERT_TRUE(m_backend->Apply(green));
     ASSERT_TRUE(WaitForResult(green));
-    EXPECT_EQ(ResultOf(large), Result::Superseded);
-    EXPECT_EQ(ResultOf(green), Result::Shown);
+    EXPECT_EQ(ResultOf(large), Result::kSuperseded);
+    EXPECT_EQ(ResultOf(green), Result::kShown);
     EXPECT_TRUE(Near(Centre(), kGreen)) << std::hex << Centre();
 }
 
@@ -150,7 +150,7 @@ TEST_F(X11RootWallpaperPrefetchTest, AskedForWhilePreparedAheadItIsShownOnceRead
     ASSERT_TRUE(m_backend->Apply(large));
     m_backend->Prefetch(next);
     ASSERT_TRUE(WaitForResult(large));
-    EXPECT_EQ(ResultOf(large), Result::Shown);
+    EXPECT_EQ(ResultOf(large), Result::kShown);
     EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre();
     EXPECT_TRUE(WaitForPrepared(next));
 }
@@ -175,7 +175,7 @@ TEST_F(X11RootWallpaperPrefetchTest, FailuresAreReportedAndKeepTheWallpaper) {
         SCOPED_TRACE(path.string());
         ASSERT_TRUE(m_backend->Apply(path));
         ASSERT_TRUE(WaitForResult(path));
-        EXPECT_EQ(ResultOf(path), Result::Failed);
+        EXPECT_EQ(ResultOf(path), Result::kFailed);
         EXPECT_EQ(Published(), shown);
     }
     // Failing at once: no such file.
@@ -202,7 +202,7 @@ TEST_F(X11RootWallpaperPrefetchTest, TheEventLoopRunsWhileALargePictureIsPrepare
     EXPECT_EQ(Published(), before);
     ASSERT_TRUE(WaitForResult(large));
     probe.stop();
-    EXPECT_EQ(ResultOf(large), Result::Shown);
+    EXPECT_EQ(ResultOf(large), Result::kShown);
     EXPECT_GE(ticksWhilePending, 2);
     EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
 }

@@ -143,7 +143,7 @@ protected:
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
         backend.SetResultHandler({});
-        return result == Result::Shown;
+        return result == Result::kShown;
     }
 
     // Saves the picture under a file name given as raw bytes (which need not be UTF-8).
@@ -458,7 +458,7 @@ TEST(X11RootWallpaperWithoutServer, FailsWhenTheDisplayIsUnreachable) {
     murivo::X11RootWallpaper backend(":65535");
     bool failed = false;
     backend.SetResultHandler([&](const fs::path&, murivo::X11RootWallpaper::SetResult result) {
-        failed = result == murivo::X11RootWallpaper::SetResult::Failed;
+        failed = result == murivo::X11RootWallpaper::SetResult::kFailed;
     });
     ASSERT_TRUE(backend.Apply(QFile::encodeName(path).toStdString()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed; }, 30000));

@@ -12,16 +12,16 @@ TEST(CommandLine, SwitchesInAnyCaseWithOneOrTwoDashes) {
         Shell shell;
         bool embedded, automated, list, help, version;
     } cases[] = {
-        {{}, Shell::FileNew, false, false, false, false, false},
-        {{"--register"}, Shell::AppRegister, false, false, false, false, false},
-        {{"-RegServer"}, Shell::AppRegister, false, false, false, false, false},
-        {{"--UNREGISTER"}, Shell::AppUnregister, false, false, false, false, false},
-        {{"-unregserver"}, Shell::AppUnregister, false, false, false, false, false},
-        {{"--Embedding"}, Shell::FileNew, true, false, false, false, false},
-        {{"-automation"}, Shell::FileNew, false, true, false, false, false},
-        {{"--list"}, Shell::FileNew, false, false, true, false, false},
-        {{"-HELP"}, Shell::FileNew, false, false, false, true, false},
-        {{"--version", "--list"}, Shell::FileNew, false, false, true, false, true},
+        {{}, Shell::kFileNew, false, false, false, false, false},
+        {{"--register"}, Shell::kAppRegister, false, false, false, false, false},
+        {{"-RegServer"}, Shell::kAppRegister, false, false, false, false, false},
+        {{"--UNREGISTER"}, Shell::kAppUnregister, false, false, false, false, false},
+        {{"-unregserver"}, Shell::kAppUnregister, false, false, false, false, false},
+        {{"--Embedding"}, Shell::kFileNew, true, false, false, false, false},
+        {{"-automation"}, Shell::kFileNew, false, true, false, false, false},
+        {{"--list"}, Shell::kFileNew, false, false, true, false, false},
+        {{"-HELP"}, Shell::kFileNew, false, false, false, true, false},
+        {{"--version", "--list"}, Shell::kFileNew, false, false, true, false, true},
     };
     for (const auto& c : cases) {
         murivo::CommandLineInfo info = murivo::ParseCommandLine(c.args);
@@ -40,10 +40,10 @@ TEST(CommandLine, ASlashStartsASwitchOnlyOnWindows) {
     murivo::CommandLineInfo info = murivo::ParseCommandLine({"/Register"});
 #ifdef _WIN32
     EXPECT_TRUE(info.m_error.empty());
-    EXPECT_EQ(info.m_shellCommand, Shell::AppRegister);
+    EXPECT_EQ(info.m_shellCommand, Shell::kAppRegister);
 #else
     EXPECT_FALSE(info.m_error.empty()); // a path, which the program takes no place for
-    EXPECT_EQ(info.m_shellCommand, Shell::FileNew);
+    EXPECT_EQ(info.m_shellCommand, Shell::kFileNew);
 #endif
 }
 

@@ -55,7 +55,7 @@ TEST(SettingsFileType, NotARegularFileReadsAsDefaultsAndIsKept) {
     for (const fs::path& ini : {folder, fifo}) {
         CDataStore store(ini);
         EXPECT_FALSE(store.Save()) << ini;
-        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::NotAFile) << ini;
+        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::kNotAFile) << ini;
     }
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(IsFifo(fifo));
@@ -85,14 +85,14 @@ TEST(SettingsFilePermissions, ProtectedFilesAreNeverReplaced) {
         const char* name;
         fs::perms mode;
         murivo::ProfileError::Kind expected;
-    } cases[] = {{"unreadable.ini", fs::perms::owner_write, murivo::ProfileError::Kind::Unreadable},
-                 {"readonly.ini",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                  murivo::ProfileError::Kind::ReadOnly},
-                 {"other-user.ini",
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                      fs::perms::others_read,
-                  murivo::ProfileError::Kind::ReadOnly}};
+    } cases[] = {
+        {"unreadable.ini", fs::perms::owner_write, murivo::ProfileError::Kind::kUnreadable},
+        {"readonly.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         murivo::ProfileError::Kind::kReadOnly},
+        {"other-user.ini",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+             fs::perms::others_read,
+         murivo::ProfileError::Kind::kReadOnly}};
     for (const Case& c : cases) {
         dir.Write(c.name, kept);
         fs::permissions(dir / c.name, c.mode);
@@ -180,7 +180,7 @@ TEST(SettingsFolderNames, NamesTheFileCannotKeepAreRefusedOrIgnored) {
         store.m_folders = {pics, c.folder};
         store.m_nFolderCount = 2;
         EXPECT_FALSE(store.Save()) << c.folder;
-        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::BadValue);
+        EXPECT_EQ(store.m_saveError.kind, murivo::ProfileError::Kind::kBadValue);
         EXPECT_EQ(TestFolder::Read(dir / "murivo.ini"), before);
     }
 }

@@ -16,7 +16,7 @@ constexpr std::uint32_t kAddFlags = murivo::kNifMessage | murivo::kNifIcon | mur
 constexpr std::uint32_t kSetDeskWallpaper = 20; // a setting change that is not the work area
 
 struct Step {
-    enum Kind { Create, TaskbarCreated, WorkAreaChanged, OtherSettingChanged } kind;
+    enum Kind { kCreate, kTaskbarCreated, kWorkAreaChanged, kOtherSettingChanged } kind;
     // The tray's answer to the add this step sends, if it sends one.
     bool addSucceeds = true;
 };
@@ -50,16 +50,16 @@ TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
         for (const Step& step : c.steps) {
             fake.results.push_back(step.addSucceeds);
             switch (step.kind) {
-            case Step::Create:
+            case Step::kCreate:
                 tray.Create({}, &icon);
                 break;
-            case Step::TaskbarCreated:
+            case Step::kTaskbarCreated:
                 fake.Broadcast(murivo::kWmTaskbarCreated);
                 break;
-            case Step::WorkAreaChanged:
+            case Step::kWorkAreaChanged:
                 fake.Broadcast(murivo::kWmSettingChange, murivo::kSpiSetWorkArea);
                 break;
-            case Step::OtherSettingChanged:
+            case Step::kOtherSettingChanged:
                 fake.Broadcast(murivo::kWmSettingChange, kSetDeskWallpaper);
                 break;
             }
@@ -95,64 +95,64 @@ INSTANTIATE_TEST_SUITE_P(
     Events, SystemTrayStateTable,
     ::testing::Values(
         TrayCase{"NoCreateSendsNothing",
-                 {{Step::TaskbarCreated}, {Step::WorkAreaChanged}},
+                 {{Step::kTaskbarCreated}, {Step::kWorkAreaChanged}},
                  {},
                  true,
                  true,
                  false,
                  false},
-        TrayCase{"CreateAdds", {{Step::Create}}, {kAdd}, false, false, false, true},
+        TrayCase{"CreateAdds", {{Step::kCreate}}, {kAdd}, false, false, false, true},
         TrayCase{"FailedCreateLeavesHiddenRemovedPending",
-                 {{Step::Create, false}},
+                 {{Step::kCreate, false}},
                  {kAdd},
                  true,
                  true,
                  true,
                  false},
         TrayCase{"TaskbarCreatedWhileShownAddsAgain",
-                 {{Step::Create}, {Step::TaskbarCreated}},
+                 {{Step::kCreate}, {Step::kTaskbarCreated}},
                  {kAdd, kAdd},
                  false,
                  false,
                  false,
                  true},
         TrayCase{"FailedReAddHidesButKeepsRegistration",
-                 {{Step::Create}, {Step::TaskbarCreated, false}},
+                 {{Step::kCreate}, {Step::kTaskbarCreated, false}},
                  {kAdd, kAdd},
                  true,
                  false,
                  true,
                  true},
         TrayCase{"TaskbarCreatedAfterFailedCreateOnlyMarksPending",
-                 {{Step::Create, false}, {Step::TaskbarCreated}},
+                 {{Step::kCreate, false}, {Step::kTaskbarCreated}},
                  {kAdd},
                  true,
                  true,
                  true,
                  false},
         TrayCase{"WorkAreaWhileShownAddsAgain",
-                 {{Step::Create}, {Step::WorkAreaChanged}},
+                 {{Step::kCreate}, {Step::kWorkAreaChanged}},
                  {kAdd, kAdd},
                  false,
                  false,
                  false,
                  true},
         TrayCase{"FailedWorkAreaReAddSilencesLaterTaskbarCreated",
-                 {{Step::Create}, {Step::WorkAreaChanged, false}, {Step::TaskbarCreated}},
+                 {{Step::kCreate}, {Step::kWorkAreaChanged, false}, {Step::kTaskbarCreated}},
                  {kAdd, kAdd},
                  true,
                  false,
                  true,
                  true},
         TrayCase{"WorkAreaAfterFailedCreateClearsPending",
-                 {{Step::Create, false}, {Step::TaskbarCreated}, {Step::WorkAreaChanged}},
+                 {{Step::kCreate, false}, {Step::kTaskbarCreated}, {Step::kWorkAreaChanged}},
                  {kAdd},
                  true,
                  true,
                  false,
                  false},
         TrayCase{"OtherSettingChangesSendNothing",
-                 {{Step::Create}, {Step::OtherSettingChanged}},
+                 {{Step::kCreate}, {Step::kOtherSettingChanged}},
                  {kAdd},
                  false,
                  false,

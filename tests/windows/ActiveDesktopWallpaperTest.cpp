@@ -25,7 +25,7 @@ TEST(ActiveDesktopWallpaper, FallsBackToTheSystemParameterWhichReportsTheNewPath
     ActiveDesktopWallpaper setter;
     for (const fs::path& picture : {first, second}) {
         ASSERT_TRUE(setter.Apply(picture));
-        EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::SystemParameter);
+        EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::kSystemParameter);
         EXPECT_EQ(DesktopWallpaper(), picture.wstring());
     }
 }
@@ -34,7 +34,7 @@ TEST(ActiveDesktopWallpaper, AnEmptyPathIsRefusedAndChangesNothing) {
     const std::wstring before = DesktopWallpaper();
     ActiveDesktopWallpaper setter;
     EXPECT_FALSE(setter.Apply(fs::path()));
-    EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::None);
+    EXPECT_EQ(setter.LastRoute(), ActiveDesktopWallpaper::Route::kNone);
     EXPECT_EQ(DesktopWallpaper(), before);
 }
 

@@ -70,7 +70,7 @@ TEST_F(AutoStartRegistry, WithoutTheMachineHiveTheUserValueIsWrittenAndReported)
     ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, locked), ERROR_SUCCESS);
 
     EXPECT_EQ(murivo::WriteAutoStartValue(murivo::AutoStartCommand(exe)),
-              AutoStartHive::CurrentUser);
+              AutoStartHive::kCurrentUser);
     EXPECT_FALSE(ReadRunValue(HKEY_LOCAL_MACHINE));
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     RegCloseKey(locked);
@@ -83,7 +83,7 @@ TEST_F(AutoStartRegistry, WithoutTheMachineHiveTheUserValueIsWrittenAndReported)
 
     // With the machine hive writable again, the machine-wide value replaces the user's copy.
     EXPECT_EQ(murivo::WriteAutoStartValue(murivo::AutoStartCommand(exe)),
-              AutoStartHive::LocalMachine);
+              AutoStartHive::kLocalMachine);
     EXPECT_TRUE(ReadRunValue(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(ReadRunValue(HKEY_CURRENT_USER));
 }

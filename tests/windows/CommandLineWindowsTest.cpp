@@ -12,16 +12,16 @@ TEST(CommandLineWindows, ThePlatformsSwitchWordsWithSlashOrDashInAnyCase) {
         Shell shell;
         bool embedded, automated;
     } cases[] = {
-        {"/Register", Shell::AppRegister, false, false},
-        {"/REGSERVER", Shell::AppRegister, false, false},
-        {"-regserver", Shell::AppRegister, false, false},
-        {"/Unregister", Shell::AppUnregister, false, false},
-        {"-UnregServer", Shell::AppUnregister, false, false},
-        {"/unregserver", Shell::AppUnregister, false, false},
-        {"/Embedding", Shell::FileNew, true, false},
-        {"-EMBEDDING", Shell::FileNew, true, false},
-        {"/Automation", Shell::FileNew, false, true},
-        {"-automation", Shell::FileNew, false, true},
+        {"/Register", Shell::kAppRegister, false, false},
+        {"/REGSERVER", Shell::kAppRegister, false, false},
+        {"-regserver", Shell::kAppRegister, false, false},
+        {"/Unregister", Shell::kAppUnregister, false, false},
+        {"-UnregServer", Shell::kAppUnregister, false, false},
+        {"/unregserver", Shell::kAppUnregister, false, false},
+        {"/Embedding", Shell::kFileNew, true, false},
+        {"-EMBEDDING", Shell::kFileNew, true, false},
+        {"/Automation", Shell::kFileNew, false, true},
+        {"-automation", Shell::kFileNew, false, true},
     };
     for (const Case& c : cases) {
         murivo::CommandLineInfo info = murivo::ParseCommandLine({c.word});

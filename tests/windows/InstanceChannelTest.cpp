@@ -32,30 +32,30 @@ InstanceAddress AddressFor(const std::wstring& ini) {
 SendResult Send(const InstanceAddress& address, const std::string& word) {
     std::string error;
     const SendResult result = murivo::SendToInstance(address, word, error);
-    if (result == SendResult::Failed)
+    if (result == SendResult::kFailed)
         std::printf("%s: %s\n", word.c_str(), error.c_str());
     return result;
 }
 
 TEST(InstanceChannel, TheFirstStartListensAndTheNextOnesReachIt) {
     const InstanceAddress address = AddressFor(L"murivo-reach.ini");
-    EXPECT_EQ(Send(address, "next"), SendResult::NotRunning);
+    EXPECT_EQ(Send(address, "next"), SendResult::kNotRunning);
     InstanceClaim first = murivo::ClaimInstance(address);
-    ASSERT_EQ(first.kind, InstanceClaim::Kind::Listening) << first.error;
-    murivo::test::PipeServer server(address, first.fd);
+    ASSERT_EQ(first.kind, InstanceClaim::Kind::kListening) << first.error;
+    murivo::PipeServer server(address, first.fd);
 
     InstanceClaim second = murivo::ClaimInstance(address);
-    ASSERT_EQ(second.kind, InstanceClaim::Kind::Connected) << second.error;
+    ASSERT_EQ(second.kind, InstanceClaim::Kind::kConnected) << second.error;
     std::string error;
-    EXPECT_EQ(murivo::SendOnConnection(second.fd, "settings", error), SendResult::Delivered)
+    EXPECT_EQ(murivo::SendOnConnection(second.fd, "settings", error), SendResult::kDelivered)
         << error;
     // One pipe instance serves caller after caller.
     for (const char* word : {"next", "previous", "pause", "navigate"})
-        EXPECT_EQ(Send(address, word), SendResult::Delivered) << word;
-    EXPECT_EQ(Send(address, "bogus"), SendResult::Failed);
+        EXPECT_EQ(Send(address, word), SendResult::kDelivered) << word;
+    EXPECT_EQ(Send(address, "bogus"), SendResult::kFailed);
     EXPECT_EQ(server.Taken(), 5);
     // Another settings file meets another program.
-    EXPECT_EQ(Send(AddressFor(L"murivo-other.ini"), "next"), SendResult::NotRunning);
+    EXPECT_EQ(Send(AddressFor(L"murivo-other.ini"), "next"), SendResult::kNotRunning);
 }
 
 TEST(InstanceChannel, StartsAtTheSameMomentGiveOneListener) {
@@ -68,13 +68,13 @@ TEST(InstanceChannel, StartsAtTheSameMomentGiveOneListener) {
             starts.emplace_back([&] {
                 const InstanceClaim claim = murivo::ClaimInstance(address);
                 std::string error;
-                if (claim.kind == InstanceClaim::Kind::Listening) {
+                if (claim.kind == InstanceClaim::Kind::kListening) {
                     // The one that listens serves the others, as the program would.
                     ++listening;
-                    murivo::test::ServePipe(address, claim.fd, stop, taken);
-                } else if (claim.kind == InstanceClaim::Kind::Connected) {
+                    murivo::ServePipe(address, claim.fd, stop, taken);
+                } else if (claim.kind == InstanceClaim::Kind::kConnected) {
                     if (murivo::SendOnConnection(claim.fd, "settings", error) ==
-                        SendResult::Delivered)
+                        SendResult::kDelivered)
                         ++delivered;
                     else
                         std::printf("round %d: %s\n", round, error.c_str());
@@ -91,7 +91,7 @@ TEST(InstanceChannel, StartsAtTheSameMomentGiveOneListener) {
         EXPECT_EQ(listening.load(), 1) << "round " << round;
         EXPECT_EQ(delivered.load(), 3) << "round " << round;
         EXPECT_EQ(taken.load(), 3) << "round " << round;
-        EXPECT_EQ(Send(address, "next"), SendResult::NotRunning) << "round " << round;
+        EXPECT_EQ(Send(address, "next"), SendResult::kNotRunning) << "round " << round;
     }
 }
 
@@ -108,7 +108,7 @@ TEST(InstanceChannel, AKilledProgramLeavesNothingThatBlocks) {
                                nullptr, &startup, &process));
     // Until the probe listens (a deadline, not a fixed wait).
     const ULONGLONG deadline = GetTickCount64() + 20'000;
-    while (Send(address, "next") != SendResult::Delivered) {
+    while (Send(address, "next") != SendResult::kDelivered) {
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process.hProcess, &code);
         ASSERT_EQ(code, STILL_ACTIVE) << "the probe ended";
@@ -120,9 +120,9 @@ TEST(InstanceChannel, AKilledProgramLeavesNothingThatBlocks) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    EXPECT_EQ(Send(address, "next"), SendResult::NotRunning);
+    EXPECT_EQ(Send(address, "next"), SendResult::kNotRunning);
     InstanceClaim next = murivo::ClaimInstance(address);
-    ASSERT_EQ(next.kind, InstanceClaim::Kind::Listening) << next.error;
+    ASSERT_EQ(next.kind, InstanceClaim::Kind::kListening) << next.error;
     murivo::ReleaseInstance(address, next.fd);
 }
 

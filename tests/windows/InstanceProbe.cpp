@@ -10,9 +10,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!murivo::InstanceAddressFor(argv[1], address, error))
         return 3;
     const murivo::InstanceClaim claim = murivo::ClaimInstance(address);
-    if (claim.kind != murivo::InstanceClaim::Kind::Listening)
+    if (claim.kind != murivo::InstanceClaim::Kind::kListening)
         return 2;
     std::atomic<int> taken{0};
-    murivo::test::ServePipe(address, claim.fd, CreateEventW(nullptr, TRUE, FALSE, nullptr), taken);
+    murivo::ServePipe(address, claim.fd, CreateEventW(nullptr, TRUE, FALSE, nullptr), taken);
     return 0;
 }

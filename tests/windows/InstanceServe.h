@@ -9,7 +9,7 @@
 
 #include "platform/windows/PipeListener.h"
 
-namespace murivo::test {
+namespace murivo {
 
 // Serves a claimed pipe, as the program's event loop does, until `stop` is set: answers "ok" to
 // the known words and counts them, refuses the others.
@@ -50,4 +50,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace murivo::test
+} // namespace murivo

@@ -46,17 +46,17 @@ ProfileError ReadSettingsFile(const std::filesystem::path& file, std::size_t max
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
-            error = {ProfileError::Kind::Unreadable, errno};
+            error = {ProfileError::Kind::kUnreadable, errno};
     } else if (!S_ISREG(info.st_mode)) {
-        error = {ProfileError::Kind::NotAFile, 0};
+        error = {ProfileError::Kind::kNotAFile, 0};
     } else if (const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
                fd < 0) {
-        error = {ProfileError::Kind::Unreadable, errno};
+        error = {ProfileError::Kind::kUnreadable, errno};
     } else {
         if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            error = {ProfileError::Kind::NotAFile, 0};
+            error = {ProfileError::Kind::kNotAFile, 0};
         } else if (static_cast<std::uintmax_t>(info.st_size) > maxSize) {
-            error = {ProfileError::Kind::TooLarge, 0};
+            error = {ProfileError::Kind::kTooLarge, 0};
         } else {
             // One read past the size seen tells a file that grew meanwhile.
             bytes.resize(static_cast<size_t>(info.st_size) + 1);
@@ -66,7 +66,7 @@ ProfileError ReadSettingsFile(const std::filesystem::path& file, std::size_t max
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0) {
-                    error = {ProfileError::Kind::Unreadable, errno};
+                    error = {ProfileError::Kind::kUnreadable, errno};
                     break;
                 }
                 if (n == 0)
@@ -76,7 +76,7 @@ ProfileError ReadSettingsFile(const std::filesystem::path& file, std::size_t max
                     bytes.resize(std::min(bytes.size() * 2, maxSize + 1));
             }
             if (!error && got > maxSize)
-                error = {ProfileError::Kind::TooLarge, 0};
+                error = {ProfileError::Kind::kTooLarge, 0};
             bytes.resize(got);
         }
         close(fd);
@@ -89,14 +89,14 @@ ProfileError SettingsWriteTarget(const std::filesystem::path& file, std::filesys
     std::error_code ec;
     int error = 0;
     if (!ResolveLinks(file, target, error))
-        return {ProfileError::Kind::WriteFailed, error};
+        return {ProfileError::Kind::kWriteFailed, error};
     // Renaming over a file needs only the folder's permission; the file's own must agree too.
     struct stat info {};
     if (lstat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return {ProfileError::Kind::NotAFile, 0};
+            return {ProfileError::Kind::kNotAFile, 0};
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return {ProfileError::Kind::ReadOnly, errno};
+            return {ProfileError::Kind::kReadOnly, errno};
     } else if (target == file && target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), ec);
     }

@@ -121,7 +121,7 @@ SendResult Exchange(int fd, const std::string& request, std::string& error) {
     const std::string line = request + "\n";
     if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
         error = ErrorText("cannot send the request");
-        return SendResult::Failed;
+        return SendResult::kFailed;
     }
     std::string answer;
     pollfd waiting{fd, POLLIN, 0};
@@ -131,7 +131,7 @@ SendResult Exchange(int fd, const std::string& request, std::string& error) {
             continue;
         if (ready <= 0) {
             error = "the running Murivo does not answer";
-            return SendResult::Failed;
+            return SendResult::kFailed;
         }
         char buffer[kInstanceLineMax];
         const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
@@ -139,7 +139,7 @@ SendResult Exchange(int fd, const std::string& request, std::string& error) {
             continue;
         if (got <= 0) {
             error = "the running Murivo closed the connection without an answer";
-            return SendResult::Failed;
+            return SendResult::kFailed;
         }
         answer.append(buffer, static_cast<std::size_t>(got));
     }
@@ -217,12 +217,12 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
     case Connect::kNoListener:
         claim.fd = Listen(address.socket, claim.error);
         if (claim.fd >= 0)
-            claim.kind = InstanceClaim::Kind::Listening;
+            claim.kind = InstanceClaim::Kind::kListening;
         break;
     case Connect::kConnected:
         // The answer is awaited outside the lock: the program may be busy for a while (a folder
         // scan at its start), and other starts are not held up meanwhile.
-        claim.kind = InstanceClaim::Kind::Connected;
+        claim.kind = InstanceClaim::Kind::kConnected;
         break;
     }
     return claim;
@@ -243,9 +243,9 @@ SendResult SendToInstance(const InstanceAddress& address, const std::string& req
         LockFile lock(address.lock);
         switch (ConnectTo(address.socket, fd, error)) {
         case Connect::kFailed:
-            return SendResult::Failed;
+            return SendResult::kFailed;
         case Connect::kNoListener:
-            return SendResult::NotRunning;
+            return SendResult::kNotRunning;
         case Connect::kConnected:
             break;
         }

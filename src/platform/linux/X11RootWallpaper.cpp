@@ -66,9 +66,9 @@ std::optional<X11RootWallpaper::Ready> X11RootWallpaper::Want(std::uint64_t tick
 bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
     CollectAhead();
     if (m_wanted) {
-        Report(m_wanted->path, SetResult::Superseded);
+        Report(m_wanted->path, SetResult::kSuperseded);
         m_wanted.reset();
-        m_worker->Cancel(X11RootWallpaperWorker::Kind::Show);
+        m_worker->Cancel(X11RootWallpaperWorker::Kind::kShow);
     }
     const std::optional<PictureIdentity> identity = IdentityOf(picture);
     if (!identity) {
@@ -78,16 +78,16 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
     if (m_prepared && m_prepared->Path() == picture && m_prepared->Identity() == *identity) {
         std::string why;
         switch (m_prepared->Publish(why)) {
-        case X11RootWallpaperPicture::Publication::Shown:
+        case X11RootWallpaperPicture::Publication::kShown:
             qCDebug(lcX11Wallpaper) << "shown, prepared ahead:" << Shown(picture);
             m_prepared.reset();
-            Report(picture, SetResult::Shown);
+            Report(picture, SetResult::kShown);
             return true;
-        case X11RootWallpaperPicture::Publication::Failed:
+        case X11RootWallpaperPicture::Publication::kFailed:
             qCWarning(lcX11Wallpaper) << "cannot show" << Shown(picture) << ":" << why.c_str();
             m_prepared.reset();
             return false;
-        case X11RootWallpaperPicture::Publication::Stale:
+        case X11RootWallpaperPicture::Publication::kStale:
             qCDebug(lcX11Wallpaper) << why.c_str() << "- preparing" << Shown(picture) << "again";
             break;
         }
@@ -109,7 +109,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
     if (m_ahead) {
         // Not what comes next after all; the next hint says what does.
         m_ahead.reset();
-        m_worker->Cancel(X11RootWallpaperWorker::Kind::Ahead);
+        m_worker->Cancel(X11RootWallpaperWorker::Kind::kAhead);
     }
     m_wanted = Preparation{picture, Submit(true, picture)};
     return true;
@@ -135,7 +135,7 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
     }
     QObject* context = m_context.get();
     m_worker->Submit(
-        show ? X11RootWallpaperWorker::Kind::Show : X11RootWallpaperWorker::Kind::Ahead,
+        show ? X11RootWallpaperWorker::Kind::kShow : X11RootWallpaperWorker::Kind::kAhead,
         [this, context, ticket, picture,
          display = m_displayName](const std::atomic<bool>& cancelled) {
             std::string why;
@@ -168,7 +168,7 @@ void X11RootWallpaper::Deliver(std::uint64_t ticket,
         if (!prepared) {
             m_wanted.reset();
             qCWarning(lcX11Wallpaper) << "cannot show" << Shown(path) << ":" << why.c_str();
-            Report(path, SetResult::Failed);
+            Report(path, SetResult::kFailed);
             return;
         }
         if (IdentityOf(path) != prepared->Identity()) {
@@ -195,16 +195,16 @@ void X11RootWallpaper::ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> pre
     const std::filesystem::path path = m_wanted->path;
     std::string why;
     switch (prepared->Publish(why)) {
-    case X11RootWallpaperPicture::Publication::Shown:
+    case X11RootWallpaperPicture::Publication::kShown:
         m_wanted.reset();
-        Report(path, SetResult::Shown);
+        Report(path, SetResult::kShown);
         break;
-    case X11RootWallpaperPicture::Publication::Failed:
+    case X11RootWallpaperPicture::Publication::kFailed:
         m_wanted.reset();
         qCWarning(lcX11Wallpaper) << "cannot show" << Shown(path) << ":" << why.c_str();
-        Report(path, SetResult::Failed);
+        Report(path, SetResult::kFailed);
         break;
-    case X11RootWallpaperPicture::Publication::Stale:
+    case X11RootWallpaperPicture::Publication::kStale:
         m_wanted->ticket = Submit(true, path);
         break;
     }

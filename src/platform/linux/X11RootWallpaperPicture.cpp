@@ -230,7 +230,7 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
     xcb_connection_t* c = m_connection;
     if (!c) {
         why = "already published";
-        return Publication::Failed;
+        return Publication::kFailed;
     }
     // Asked together with the screen's layout: one round trip for all of it.
     const xcb_window_t root = m_screen.root;
@@ -242,11 +242,11 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
     const auto oldRoot = PixmapReply(c, oldRootCookie);
     const auto oldSetRoot = PixmapReply(c, oldSetRootCookie);
     if (!queried) {
-        return Publication::Failed;
+        return Publication::kFailed;
     }
     if (!now.SameLayout(m_screen)) {
         why = "the screen changed since the picture was prepared";
-        return Publication::Stale;
+        return Publication::kStale;
     }
 
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_rootAtom, XCB_ATOM_PIXMAP, 32, 1,
@@ -270,11 +270,11 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
         // Don't leave a half-published pixmap behind in the server.
         xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_DESTROY_ALL);
         xcb_flush(c);
-        return Publication::Failed;
+        return Publication::kFailed;
     }
     xcb_disconnect(c);
     m_connection = nullptr;
-    return Publication::Shown;
+    return Publication::kShown;
 }
 
 } // namespace murivo

@@ -34,7 +34,7 @@ std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture);
 // small requests. Dropping it frees the pixmap in the server.
 class X11RootWallpaperPicture {
 public:
-    enum class Publication { Shown, Stale, Failed };
+    enum class Publication { kShown, kStale, kFailed };
 
     ~X11RootWallpaperPicture();
     X11RootWallpaperPicture(const X11RootWallpaperPicture&) = delete;

@@ -17,7 +17,7 @@ namespace murivo {
 // sleeps, without waking, while there is none.
 class X11RootWallpaperWorker {
 public:
-    enum class Kind { Show, Ahead };
+    enum class Kind { kShow, kAhead };
     // Runs on the worker thread; should return soon after `cancelled` turns true.
     using Task = std::function<void(const std::atomic<bool>& cancelled)>;
 
@@ -40,7 +40,7 @@ private:
         std::shared_ptr<std::atomic<bool>> running; // the running task's stop flag
     };
     void Run();
-    Slot& SlotOf(Kind kind) { return kind == Kind::Show ? m_show : m_ahead; }
+    Slot& SlotOf(Kind kind) { return kind == Kind::kShow ? m_show : m_ahead; }
     void CancelLocked(Slot& slot);
 
     std::mutex m_mutex;

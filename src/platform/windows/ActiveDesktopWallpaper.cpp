@@ -11,7 +11,7 @@
 namespace murivo {
 namespace {
 
-enum class DesktopAnswer { Applied, Refused, Unavailable };
+enum class DesktopAnswer { kApplied, kRefused, kUnavailable };
 
 // COM for this call, unless the thread already has it (then in whatever apartment it chose).
 class ComScope {
@@ -35,20 +35,20 @@ DesktopAnswer ApplyThroughActiveDesktop(const std::wstring& picture) {
     if (created != S_OK) {
         if (desktop != nullptr)
             desktop->Release();
-        return DesktopAnswer::Unavailable;
+        return DesktopAnswer::kUnavailable;
     }
     BSTR path = SysAllocString(picture.c_str());
     if (path == nullptr) {
         desktop->Release();
-        return DesktopAnswer::Refused;
+        return DesktopAnswer::kRefused;
     }
-    DesktopAnswer answer = DesktopAnswer::Refused;
+    DesktopAnswer answer = DesktopAnswer::kRefused;
     HRESULT set = desktop->SetWallpaper(path, 0);
     if (set == S_OK) {
         HRESULT applied = desktop->ApplyChanges(AD_APPLY_ALL);
-        answer = applied == E_NOTIMPL ? DesktopAnswer::Unavailable : DesktopAnswer::Applied;
+        answer = applied == E_NOTIMPL ? DesktopAnswer::kUnavailable : DesktopAnswer::kApplied;
     } else if (set == E_NOTIMPL) {
-        answer = DesktopAnswer::Unavailable;
+        answer = DesktopAnswer::kUnavailable;
     }
     SysFreeString(path);
     desktop->Release();
@@ -58,7 +58,7 @@ DesktopAnswer ApplyThroughActiveDesktop(const std::wstring& picture) {
 } // namespace
 
 bool ActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
-    m_lastRoute = Route::None;
+    m_lastRoute = Route::kNone;
     if (picture.empty())
         return false;
     const std::wstring path = picture.wstring();
@@ -67,11 +67,11 @@ bool ActiveDesktopWallpaper::Apply(const std::filesystem::path& picture) {
         ComScope com;
         answer = ApplyThroughActiveDesktop(path);
     }
-    if (answer != DesktopAnswer::Unavailable) {
-        m_lastRoute = Route::ActiveDesktop;
-        return answer == DesktopAnswer::Applied;
+    if (answer != DesktopAnswer::kUnavailable) {
+        m_lastRoute = Route::kActiveDesktop;
+        return answer == DesktopAnswer::kApplied;
     }
-    m_lastRoute = Route::SystemParameter;
+    m_lastRoute = Route::kSystemParameter;
     return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path.c_str()),
                                  SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE) != FALSE;
 }

@@ -10,7 +10,7 @@ namespace murivo {
 // SPI_SETDESKWALLPAPER takes over, stored in the user profile and announced to every window.
 class ActiveDesktopWallpaper : public IWallpaperSetter {
 public:
-    enum class Route { None, ActiveDesktop, SystemParameter };
+    enum class Route { kNone, kActiveDesktop, kSystemParameter };
 
     bool Apply(const std::filesystem::path& picture) override;
     std::string Name() const override { return "windows"; }
@@ -19,7 +19,7 @@ public:
     Route LastRoute() const { return m_lastRoute; }
 
 private:
-    Route m_lastRoute = Route::None;
+    Route m_lastRoute = Route::kNone;
 };
 
 } // namespace murivo

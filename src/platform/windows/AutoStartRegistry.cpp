@@ -48,10 +48,10 @@ std::wstring AutoStartCommand(const std::filesystem::path& executable) {
 AutoStartHive WriteAutoStartValue(const std::wstring& command) {
     if (WriteRunValue(HKEY_LOCAL_MACHINE, command)) {
         DeleteRunValue(HKEY_CURRENT_USER);
-        return AutoStartHive::LocalMachine;
+        return AutoStartHive::kLocalMachine;
     }
-    return WriteRunValue(HKEY_CURRENT_USER, command) ? AutoStartHive::CurrentUser
-                                                     : AutoStartHive::None;
+    return WriteRunValue(HKEY_CURRENT_USER, command) ? AutoStartHive::kCurrentUser
+                                                     : AutoStartHive::kNone;
 }
 
 bool DeleteAutoStartValue() {
@@ -69,7 +69,7 @@ bool RegisterAutoStart(const std::filesystem::path& executable) {
     if (!executable.is_absolute())
         return false;
     return murivo::WriteAutoStartValue(murivo::AutoStartCommand(executable)) !=
-           murivo::AutoStartHive::None;
+           murivo::AutoStartHive::kNone;
 }
 
 bool UnregisterAutoStart() {

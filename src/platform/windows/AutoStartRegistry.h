@@ -11,7 +11,7 @@ namespace murivo {
 inline constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const wchar_t* kRunValue = L"Murivo";
 
-enum class AutoStartHive { None, LocalMachine, CurrentUser };
+enum class AutoStartHive { kNone, kLocalMachine, kCurrentUser };
 
 // The command the Run value holds: the path in double quotes, so that the system cannot take
 // the text before a blank for the program (C:\Program.exe for C:\Program Files\...).

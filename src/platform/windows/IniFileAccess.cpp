@@ -13,15 +13,15 @@ ProfileError ReadSettingsFile(const std::filesystem::path& file, std::size_t max
     const auto status = std::filesystem::status(file, ec);
     if (ec) {
         if (status.type() != std::filesystem::file_type::not_found)
-            error = {ProfileError::Kind::Unreadable, ec.value()};
+            error = {ProfileError::Kind::kUnreadable, ec.value()};
     } else if (status.type() != std::filesystem::file_type::regular) {
-        error = {ProfileError::Kind::NotAFile, 0};
+        error = {ProfileError::Kind::kNotAFile, 0};
     } else if (std::filesystem::file_size(file, ec) > maxSize) {
-        error = {ProfileError::Kind::TooLarge, 0};
+        error = {ProfileError::Kind::kTooLarge, 0};
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in)
-            error = {ProfileError::Kind::Unreadable, 0};
+            error = {ProfileError::Kind::kUnreadable, 0};
         else
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -62,24 +62,24 @@ private:
     bool m_bHeld = false;
 };
 
-enum class Connect { Connected, NoListener, Failed };
+enum class Connect { kConnected, kNoListener, kFailed };
 
 Connect ConnectTo(const std::filesystem::path& pipe, HANDLE& handle, std::string& error) {
     for (;;) {
         handle = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OVERLAPPED, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
-            return Connect::Connected;
+            return Connect::kConnected;
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND)
-            return Connect::NoListener;
+            return Connect::kNoListener;
         if (code != ERROR_PIPE_BUSY) {
             error = ErrorText("cannot reach " + pipe.string(), code);
-            return Connect::Failed;
+            return Connect::kFailed;
         }
         if (!WaitNamedPipeW(pipe.c_str(), kBusyWaitMs)) {
             error = ErrorText("cannot reach " + pipe.string() + ", busy; waited");
-            return Connect::Failed;
+            return Connect::kFailed;
         }
     }
 }
@@ -106,7 +106,7 @@ SendResult Exchange(HANDLE pipe, const std::string& request, std::string& error)
     if (!Finish(pipe, overlapped, wrote, kAnswerTimeoutMs, done) || done != line.size()) {
         error = ErrorText("cannot send the request");
         CloseHandle(overlapped.hEvent);
-        return SendResult::Failed;
+        return SendResult::kFailed;
     }
     std::string answer;
     const ULONGLONG deadline = GetTickCount64() + kAnswerTimeoutMs;
@@ -120,7 +120,7 @@ SendResult Exchange(HANDLE pipe, const std::string& request, std::string& error)
             done == 0) {
             error = "the running Murivo does not answer";
             CloseHandle(overlapped.hEvent);
-            return SendResult::Failed;
+            return SendResult::kFailed;
         }
         answer.append(buffer, done);
     }
@@ -144,11 +144,11 @@ HANDLE Listen(const std::filesystem::path& pipe, std::string& error) {
 // One pipe instance: waiting for a caller, reading its request, or waiting for it to hang up
 // after the answer (disconnecting at once could throw the answer away unread).
 struct PipeSession {
-    enum class State { Connecting, Connected, Reading, Answered, Done };
+    enum class State { kConnecting, kConnected, kReading, kAnswered, kDone };
     HANDLE pipe = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped{};
     bool pending = false;
-    State state = State::Connecting;
+    State state = State::kConnecting;
     ULONGLONG since = 0;
     char buffer[kInstanceLineMax];
     std::string line;
@@ -174,7 +174,7 @@ std::unique_ptr<PipeSession> ListeningSession(HANDLE pipe, HANDLE event) {
         return session;
     case ERROR_PIPE_CONNECTED:
         // A caller came before the wait began.
-        session->state = PipeSession::State::Connected;
+        session->state = PipeSession::State::kConnected;
         SetEvent(event);
         return session;
     default:
@@ -228,9 +228,9 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
     }
     HANDLE handle = INVALID_HANDLE_VALUE;
     switch (ConnectTo(address.socket, handle, claim.error)) {
-    case Connect::Failed:
+    case Connect::kFailed:
         break;
-    case Connect::NoListener:
+    case Connect::kNoListener:
         handle = Listen(address.socket, claim.error);
         if (handle != INVALID_HANDLE_VALUE) {
             std::unique_ptr<PipeSession> session =
@@ -239,12 +239,12 @@ InstanceClaim ClaimInstance(const InstanceAddress& address) {
                 claim.error = ErrorText("cannot wait for callers at " + address.socket.string());
                 break;
             }
-            claim.kind = InstanceClaim::Kind::Listening;
+            claim.kind = InstanceClaim::Kind::kListening;
             claim.fd = reinterpret_cast<InstanceHandle>(session.release());
         }
         break;
-    case Connect::Connected:
-        claim.kind = InstanceClaim::Kind::Connected;
+    case Connect::kConnected:
+        claim.kind = InstanceClaim::Kind::kConnected;
         claim.fd = FromHandle(handle);
         break;
     }
@@ -263,11 +263,11 @@ SendResult SendToInstance(const InstanceAddress& address, const std::string& req
     {
         MutexLock lock(address.lock);
         switch (ConnectTo(address.socket, handle, error)) {
-        case Connect::Failed:
-            return SendResult::Failed;
-        case Connect::NoListener:
-            return SendResult::NotRunning;
-        case Connect::Connected:
+        case Connect::kFailed:
+            return SendResult::kFailed;
+        case Connect::kNoListener:
+            return SendResult::kNotRunning;
+        case Connect::kConnected:
             break;
         }
     }
@@ -306,7 +306,7 @@ PipeListener::~PipeListener() {
 
 bool PipeListener::HasCallers() const {
     for (const auto& session : m_sessions) {
-        if (session->state == PipeSession::State::Reading)
+        if (session->state == PipeSession::State::kReading)
             return true;
     }
     return false;
@@ -326,7 +326,7 @@ void PipeListener::StartRead(PipeSession& session) {
         session.pending = true;
     } else {
         session.pending = false;
-        session.state = PipeSession::State::Done; // the caller went away
+        session.state = PipeSession::State::kDone; // the caller went away
     }
 }
 
@@ -344,25 +344,25 @@ void PipeListener::Advance(PipeSession& session, bool ok, DWORD done,
                            const std::function<std::string(const std::string&)>& take) {
     session.pending = false;
     switch (session.state) {
-    case PipeSession::State::Connecting:
+    case PipeSession::State::kConnecting:
         if (!ok) {
-            session.state = PipeSession::State::Done;
+            session.state = PipeSession::State::kDone;
             return;
         }
-        session.state = PipeSession::State::Reading;
+        session.state = PipeSession::State::kReading;
         session.since = GetTickCount64();
         StartRead(session);
         return;
-    case PipeSession::State::Reading: {
+    case PipeSession::State::kReading: {
         if (!ok || done == 0) {
-            session.state = PipeSession::State::Done; // gone before it said anything
+            session.state = PipeSession::State::kDone; // gone before it said anything
             return;
         }
         session.line.append(session.buffer, done);
         const size_t end = session.line.find('\n');
         if (end == std::string::npos) {
             if (session.line.size() >= kInstanceLineMax)
-                session.state = PipeSession::State::Done; // no request is this long
+                session.state = PipeSession::State::kDone; // no request is this long
             else
                 StartRead(session);
             return;
@@ -377,22 +377,22 @@ void PipeListener::Advance(PipeSession& session, bool ok, DWORD done,
         const bool sent = Finish(session.pipe, write, wrote, 1000, written);
         CloseHandle(write.hEvent);
         if (!sent) {
-            session.state = PipeSession::State::Done;
+            session.state = PipeSession::State::kDone;
             return;
         }
-        session.state = PipeSession::State::Answered;
+        session.state = PipeSession::State::kAnswered;
         StartRead(session);
         return;
     }
-    case PipeSession::State::Answered:
+    case PipeSession::State::kAnswered:
         // The caller hung up; anything more it says is ignored until it does.
         if (!ok || done == 0)
-            session.state = PipeSession::State::Done;
+            session.state = PipeSession::State::kDone;
         else
             StartRead(session);
         return;
-    case PipeSession::State::Connected:
-    case PipeSession::State::Done:
+    case PipeSession::State::kConnected:
+    case PipeSession::State::kDone:
         return;
     }
 }
@@ -407,8 +407,8 @@ void PipeListener::OnEvent(const std::function<std::string(const std::string&)>&
         bool listening = false;
         for (std::size_t i = 0; i < m_sessions.size(); ++i) {
             PipeSession& session = *m_sessions[i];
-            if (session.state == PipeSession::State::Connected) {
-                session.state = PipeSession::State::Reading;
+            if (session.state == PipeSession::State::kConnected) {
+                session.state = PipeSession::State::kReading;
                 session.since = GetTickCount64();
                 StartRead(session);
                 progress = true;
@@ -418,13 +418,13 @@ void PipeListener::OnEvent(const std::function<std::string(const std::string&)>&
         }
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             PipeSession& session = **it;
-            if (session.state == PipeSession::State::Done) {
+            if (session.state == PipeSession::State::kDone) {
                 DisconnectNamedPipe(session.pipe);
                 CloseHandle(session.pipe);
                 it = m_sessions.erase(it);
                 continue;
             }
-            listening = listening || session.state == PipeSession::State::Connecting;
+            listening = listening || session.state == PipeSession::State::kConnecting;
             ++it;
         }
         // Always one instance waiting for the next caller.
@@ -442,12 +442,12 @@ void PipeListener::OnEvent(const std::function<std::string(const std::string&)>&
 void PipeListener::DropSilentCallers(unsigned long long olderThanMs) {
     const ULONGLONG now = GetTickCount64();
     for (auto& session : m_sessions) {
-        if (session->state == PipeSession::State::Reading && now - session->since >= olderThanMs) {
+        if (session->state == PipeSession::State::kReading && now - session->since >= olderThanMs) {
             CancelIoEx(session->pipe, &session->overlapped);
             DWORD done = 0;
             GetOverlappedResult(session->pipe, &session->overlapped, &done, TRUE);
             session->pending = false;
-            session->state = PipeSession::State::Done;
+            session->state = PipeSession::State::kDone;
         }
     }
     SetEvent(m_event); // OnEvent closes them

@@ -6,7 +6,7 @@ namespace murivo {
 namespace {
 
 struct Token {
-    enum class Kind { Word, Quoted, Open, Close, Equals, End } kind = Kind::End;
+    enum class Kind { kWord, kQuoted, kOpen, kClose, kEquals, kEnd } kind = Kind::kEnd;
     std::wstring text;
 };
 
@@ -30,12 +30,12 @@ public:
             Token token;
             if (!Next(token))
                 return false;
-            if (token.kind == Token::Kind::End)
+            if (token.kind == Token::Kind::kEnd)
                 return true;
             RegistryScriptRoot root;
-            if (token.kind != Token::Kind::Word || !HiveName(token.text, root.hive))
+            if (token.kind != Token::Kind::kWord || !HiveName(token.text, root.hive))
                 return Fail(L"unknown root key '" + token.text + L"'");
-            if (!Expect(Token::Kind::Open, L"'{' after the root key"))
+            if (!Expect(Token::Kind::kOpen, L"'{' after the root key"))
                 return false;
             if (!ParseBody(root.keys, nullptr))
                 return false;
@@ -68,29 +68,29 @@ private:
             Token token;
             if (!Next(token))
                 return false;
-            if (token.kind == Token::Kind::Close)
+            if (token.kind == Token::Kind::kClose)
                 return true;
-            if (token.kind == Token::Kind::End)
+            if (token.kind == Token::Kind::kEnd)
                 return Fail(L"missing '}'");
-            if (token.kind == Token::Kind::Word && Upper(token.text) == L"VAL") {
+            if (token.kind == Token::Kind::kWord && Upper(token.text) == L"VAL") {
                 if (owner == nullptr)
                     return Fail(L"a value outside a key");
                 Token name;
                 if (!Next(name) || !IsName(name))
                     return Fail(L"a value name after 'val'");
                 std::wstring value;
-                if (!Expect(Token::Kind::Equals, L"'=' after the value name") ||
+                if (!Expect(Token::Kind::kEquals, L"'=' after the value name") ||
                     !ParseStringValue(value))
                     return false;
                 owner->values.emplace_back(name.text, value);
                 continue;
             }
             RegistryScriptKey key;
-            if (token.kind == Token::Kind::Word && Upper(token.text) == L"NOREMOVE") {
+            if (token.kind == Token::Kind::kWord && Upper(token.text) == L"NOREMOVE") {
                 key.noRemove = true;
                 if (!Next(token))
                     return false;
-            } else if (token.kind == Token::Kind::Word &&
+            } else if (token.kind == Token::Kind::kWord &&
                        (Upper(token.text) == L"FORCEREMOVE" || Upper(token.text) == L"DELETE")) {
                 return Fail(L"'" + token.text + L"' is not supported");
             }
@@ -109,7 +109,7 @@ private:
         Token token;
         if (!Next(token))
             return false;
-        if (token.kind == Token::Kind::Equals) {
+        if (token.kind == Token::Kind::kEquals) {
             std::wstring value;
             if (!ParseStringValue(value))
                 return false;
@@ -118,7 +118,7 @@ private:
             if (!Next(token))
                 return false;
         }
-        if (token.kind == Token::Kind::Open)
+        if (token.kind == Token::Kind::kOpen)
             return ParseBody(key.subkeys, &key);
         m_pos = mark; // not ours: the next key or the closing brace
         return true;
@@ -128,7 +128,7 @@ private:
         Token type;
         if (!Next(type))
             return false;
-        if (type.kind != Token::Kind::Word || Upper(type.text) != L"S")
+        if (type.kind != Token::Kind::kWord || Upper(type.text) != L"S")
             return Fail(L"value type '" + type.text + L"' is not supported (only s)");
         Token text;
         if (!Next(text) || !IsName(text))
@@ -138,7 +138,7 @@ private:
     }
 
     static bool IsName(const Token& token) {
-        return token.kind == Token::Kind::Word || token.kind == Token::Kind::Quoted;
+        return token.kind == Token::Kind::kWord || token.kind == Token::Kind::kQuoted;
     }
 
     bool Expect(Token::Kind kind, const std::wstring& what) {
@@ -189,13 +189,13 @@ private:
             return true;
         wchar_t c = m_text[m_pos];
         if (c == L'{' || c == L'}' || c == L'=') {
-            token.kind = c == L'{' ? Token::Kind::Open
-                                   : (c == L'}' ? Token::Kind::Close : Token::Kind::Equals);
+            token.kind = c == L'{' ? Token::Kind::kOpen
+                                   : (c == L'}' ? Token::Kind::kClose : Token::Kind::kEquals);
             ++m_pos;
             return true;
         }
         if (c == L'\'') {
-            token.kind = Token::Kind::Quoted;
+            token.kind = Token::Kind::kQuoted;
             ++m_pos;
             for (;;) {
                 if (m_pos >= m_text.size())
@@ -213,7 +213,7 @@ private:
             }
             return Replace(token.text);
         }
-        token.kind = Token::Kind::Word;
+        token.kind = Token::Kind::kWord;
         while (m_pos < m_text.size() && !std::iswspace(m_text[m_pos]) &&
                std::wstring_view(L"{}='").find(m_text[m_pos]) == std::wstring_view::npos)
             token.text += m_text[m_pos++];
