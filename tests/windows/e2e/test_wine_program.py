@@ -6,6 +6,7 @@ import os
 import subprocess
 import time
 import unittest
+import urllib.parse
 
 import wine_desktop
 from wine_desktop import harness, utf16_ini, wait_for, windows_path
@@ -24,10 +25,12 @@ class WineProgramTest(unittest.TestCase):
         self.pictures = [windows_path(harness.make_picture(os.path.join(self.pics, "%d.jpg" % i), colour))
                          for i, colour in enumerate(("red", "lime", "blue"))]
 
-    def write_ini(self, interval, start_on_booting=0):
+    def write_ini(self, interval, start_on_booting=0, home_page=None):
         self.ini_lines = ["[WallPaper]", "FOLDER CNT=1", "Folder 00=" + windows_path(self.pics),
                           "IntervalType=%d" % interval, "Random=0",
                           "StartOnBooting=%d" % start_on_booting, "SetupOnStart=0"]
+        if home_page is not None:
+            self.ini_lines += ["[Platform]", "HomePage=" + home_page]
         with open(self.desk.ini, "wb") as f:
             f.write(utf16_ini(self.ini_lines))
 
@@ -46,7 +49,11 @@ class WineProgramTest(unittest.TestCase):
         wait_for(lambda: not self.desk.docked_icons(), what="the icon to go")
 
     def test_rotation_and_the_menu(self):
-        self.write_ini(interval=11)  # one second
+        # A path with a trailing slash, a query and a fragment: the search address keeps none of
+        # them.
+        home_page = "https://murivo.example.org/releases/?from=tray#latest"
+        self.write_ini(interval=11, home_page=home_page)  # one second
+        opened = self.desk.record_browser()
         proc = self.start()
         # The list in found order, the first tick applying the second picture.
         seen = []
@@ -71,6 +78,10 @@ class WineProgramTest(unittest.TestCase):
         wait_for(lambda: self.desk.wallpaper() == self.pictures[at], what="the previous picture")
         self.desk.menu("pause")  # 중지해제
         wait_for(lambda: self.desk.wallpaper() != self.pictures[at], what="the rotation to resume")
+
+        self.desk.menu("update")  # 프로그램 업데이트 확인
+        args = wait_for(opened, what="the browser to be started")
+        self.assertEqual(args, [update_search_address(home_page)])
 
         self.exit_program(proc, by_menu=True)
 
@@ -158,6 +169,14 @@ class WineProgramTest(unittest.TestCase):
         self.assertIsNone(self.desk.reg_value(r"HKCR\AppID\Murivo.EXE", "AppID"))
         self.assertEqual(self.desk.wine(["reg", "query", r"HKCR\AppID"]).returncode, 0)
         self.assertFalse(self.desk.docked_icons(), "the switches run without an icon")
+
+
+def update_search_address(home_page):
+    """The home page's search page for wallpapers: its path without trailing slashes, then
+    /search/배경 percent-encoded as UTF-8; no query, no fragment."""
+    parts = urllib.parse.urlsplit(home_page)
+    path = parts.path.rstrip("/") + "/search/" + urllib.parse.quote("배경")
+    return urllib.parse.urlunsplit((parts.scheme, parts.netloc, path, "", ""))
 
 
 def captions_differ(shot, x, y, window):

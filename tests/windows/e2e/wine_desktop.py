@@ -15,6 +15,8 @@ MURIVO_EXE = os.environ.get("MURIVO_EXE", "")
 WINE_PREFIX = os.environ.get("MURIVO_WINE_DESKTOP_PREFIX", "")
 RUN_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
 APPID = "{B50DD55A-F29D-433C-9413-27089F9E03F0}"
+BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
+BROWSER_STAND_IN = "murivo-test-browser"
 
 # Wine draws dialog and menu text in its own faces; they fall back to Nanum Gothic for Hangul.
 FONT_LINK_FACES = ("MS Shell Dlg", "MS Shell Dlg 2", "Tahoma", "DejaVu Sans", "Segoe UI")
@@ -96,6 +98,33 @@ class WineDesktop(harness.Desktop):
     def start_murivo(self, *args):
         return self.spawn(["wine", self.exe] + list(args), stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def record_browser(self):
+        """Puts a recording stand-in for the web browser first in the PATH of the programs started
+        after this call, and names it as Wine's browser: ShellExecuteW gives an http(s) address
+        to winebrowser, which starts the first program of HKCU\\Software\\Wine\\WineBrowser
+        "Browsers" it finds on PATH. No browser runs here; the stand-in writes its arguments to a
+        file, one a line, and exits. Returns a function that gives those arguments once written,
+        else None."""
+        folder = os.path.join(self.tmp, "browser")
+        os.makedirs(folder)
+        record = os.path.join(folder, "arguments")
+        program = os.path.join(folder, BROWSER_STAND_IN)
+        with open(program, "w") as f:
+            # Written beside the record, then renamed into place: the test never reads half of it.
+            f.write("#!%s\nimport os, sys\nrecord = %r\nwith open(record + '.part', 'w') as f:\n"
+                    "    f.write(''.join(arg + '\\n' for arg in sys.argv[1:]))\n"
+                    "os.replace(record + '.part', record)\n" % (sys.executable, record))
+        os.chmod(program, 0o755)
+        self.env["PATH"] = folder + os.pathsep + self.env.get("PATH", "")
+        self.wine(["reg", "add", BROWSER_KEY, "/v", "Browsers", "/d", BROWSER_STAND_IN, "/f"], check=True)
+
+        def arguments():
+            if not os.path.exists(record):
+                return None
+            with open(record) as f:
+                return f.read().splitlines()
+        return arguments
 
     def reg_value(self, key, name=None):
         """The value's data as reg.exe prints it, or None when the value (or key) is missing
