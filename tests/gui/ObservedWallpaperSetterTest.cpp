@@ -57,19 +57,10 @@ protected:
     }
 
     fs::path Picture(const std::string& name, QRgb colour, QSize size = {400, 250}) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString staging = QDir(m_folder.path()).filePath("staging.jpg");
-        EXPECT_TRUE(image.save(staging, "JPG", 90));
-        const fs::path target = fs::path(m_folder.path().toStdString()) / name;
-        fs::rename(staging.toStdString(), target);
-        return target;
+        return WriteSolidJpeg(m_folder.path(), name, colour, size);
     }
 
-    QRgb Centre() const {
-        return RootImage(s_connection, m_root, kWidth, kHeight).pixel(kWidth / 2, kHeight / 2) &
-               0xffffff;
-    }
+    QRgb Centre() const { return RootCentre(); }
 
     std::optional<Result> ResultOf(const fs::path& picture) const {
         for (const auto& [path, result] : m_results) {

@@ -46,21 +46,11 @@ protected:
             [this](const fs::path& path, Result result) { m_results.emplace_back(path, result); });
     }
 
-    // A picture of one colour, written under a new inode so that it counts as a new file.
     fs::path Picture(const std::string& name, QRgb colour, QSize size = {800, 500}) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString staging = QDir(m_folder.path()).filePath("staging.jpg");
-        EXPECT_TRUE(image.save(staging, "JPG", 90));
-        const fs::path target = fs::path(m_folder.path().toStdString()) / name;
-        fs::rename(staging.toStdString(), target);
-        return target;
+        return WriteSolidJpeg(m_folder.path(), name, colour, size);
     }
 
-    QRgb Centre() const {
-        return RootImage(s_connection, m_root, kWidth, kHeight).pixel(kWidth / 2, kHeight / 2) &
-               0xffffff;
-    }
+    QRgb Centre() const { return RootCentre(); }
 
     std::optional<xcb_pixmap_t> Published() const {
         return RootPixmapOf(s_connection, m_root, "_XROOTPMAP_ID");

@@ -3,6 +3,7 @@
 // A private Xvfb for the root window tests, and reading what the root window shows.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -133,6 +135,18 @@ inline std::optional<xcb_pixmap_t> RootPixmapOf(xcb_connection_t* connection, xc
 
 // One Xvfb of the given size and one connection to it for every test of a suite: a server per
 // test would cost more than the tests.
+// A JPEG of one colour in folder, written under a new inode so that it counts as a new file.
+inline std::filesystem::path WriteSolidJpeg(const QString& folder, const std::string& name,
+                                            QRgb colour, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString staging = QDir(folder).filePath("staging.jpg");
+    EXPECT_TRUE(image.save(staging, "JPG", 90));
+    const std::filesystem::path target = std::filesystem::path(folder.toStdString()) / name;
+    std::filesystem::rename(staging.toStdString(), target);
+    return target;
+}
+
 template <int Width, int Height> class SharedXvfbTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -156,6 +170,12 @@ protected:
         ASSERT_EQ(s_startError, "");
         ASSERT_EQ(xcb_connection_has_error(s_connection), 0);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(s_connection)).data->root;
+    }
+
+    // The colour at the middle of the root window's current picture.
+    QRgb RootCentre() const {
+        return RootImage(s_connection, m_root, Width, Height).pixel(Width / 2, Height / 2) &
+               0xffffff;
     }
 
     static inline std::unique_ptr<XvfbServer> s_server;
