@@ -140,6 +140,65 @@ TEST(X11RootWallpaperMonitors, EachMonitorGetsItsOwnCentredCopy) {
     xcb_disconnect(connection);
 }
 
+TEST(X11RootWallpaperMonitors, APicturePreparedBeforeTheMonitorsChangedIsMadeAgainForThem) {
+    // Prepared for one layout, asked for after xrandr changed it: what is shown must fit the
+    // monitors of the moment, never those it was prepared for.
+    const X11Area whole{0, 0, kRootWidth, kRootHeight};
+    const X11Area left{0, 0, 1200, 1080};
+    const X11Area right{1200, 0, 720, 405};
+    const QStringList setLeft{"--setmonitor", "left", "1200/317x1080/285+0+0", "none"};
+    const QStringList setRight{"--setmonitor", "right", "720/190x405/107+1200+0", "none"};
+    struct Case {
+        const char* label;
+        std::vector<QStringList> before;
+        std::vector<QStringList> change;
+        std::vector<X11Area> shown;
+    };
+    const Case cases[] = {
+        {"split into two", {}, {setLeft, setRight}, {left, right}},
+        {"two joined into one",
+         {setLeft, setRight},
+         {{"--delmonitor", "left"}, {"--delmonitor", "right"}},
+         {whole}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QSize size(1600, 1000);
+    const QString path = QDir(folder.path()).filePath("grid.bmp");
+    ASSERT_TRUE(Grid(size.width(), size.height()).save(path));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        XvfbServer server;
+        ASSERT_EQ(server.Start(kRootWidth, kRootHeight), "");
+        for (const QStringList& arguments : c.before) {
+            ASSERT_TRUE(server.Run("xrandr", arguments));
+        }
+        murivo::X11RootWallpaper backend(server.Display());
+        std::optional<murivo::X11RootWallpaper::SetResult> result;
+        backend.SetResultHandler([&](const fs::path&, auto outcome) { result = outcome; });
+        backend.Prefetch(path.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return backend.PreparedPicture() == fs::path(path.toStdString()); }, 30000));
+        for (const QStringList& arguments : c.change) {
+            ASSERT_TRUE(server.Run("xrandr", arguments));
+        }
+
+        ASSERT_TRUE(backend.Apply(path.toStdString()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+        ASSERT_EQ(result, murivo::X11RootWallpaper::SetResult::kShown);
+        xcb_connection_t* connection = xcb_connect(server.Display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const QImage shown = RootImage(connection, root, kRootWidth, kRootHeight);
+        xcb_disconnect(connection);
+        ASSERT_FALSE(shown.isNull());
+        for (const X11Area& monitor : c.shown) {
+            EXPECT_EQ(CoverMismatch(shown, monitor, size.width(), size.height()), "")
+                << monitor.x << "," << monitor.y << " " << monitor.width << "x" << monitor.height;
+        }
+    }
+}
+
 TEST(X11RootWallpaperMonitors, ChoosesWhatToCover) {
     struct Case {
         const char* label;

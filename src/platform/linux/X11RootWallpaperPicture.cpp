@@ -37,20 +37,23 @@ PictureIdentity IdentityFromStat(const struct stat& info) {
             int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
 }
 
-// Waits until the server has handled every request sent so far; false if any of them failed,
-// errors of requests with the major opcode `ignored` aside.
-bool Synchronise(xcb_connection_t* connection, const char* step, std::string& why,
-                 uint8_t ignored = 0) {
-    xcb_generic_error_t* error = nullptr;
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
-    bool ok = error == nullptr;
-    std::free(error);
+// Reads the events and errors that came in so far; false if any of the errors is of a request
+// with another major opcode than `ignored`. Notes a change of the screen's layout in
+// `layoutChanged`.
+bool TakeEvents(xcb_connection_t* connection, const char* step, std::string& why, uint8_t ignored,
+                bool& layoutChanged) {
+    bool ok = true;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
         const auto* x11Error = reinterpret_cast<xcb_generic_error_t*>(event);
-        if (event->response_type == 0 && (ignored == 0 || x11Error->major_code != ignored)) {
-            why = std::string(step) + " failed: X error " + std::to_string(x11Error->error_code) +
-                  " in request " + std::to_string(x11Error->major_code);
-            ok = false;
+        if (event->response_type == 0) {
+            if (ignored == 0 || x11Error->major_code != ignored) {
+                why = std::string(step) + " failed: X error " +
+                      std::to_string(x11Error->error_code) + " in request " +
+                      std::to_string(x11Error->major_code);
+                ok = false;
+            }
+        } else if (IsX11LayoutChange(connection, event)) {
+            layoutChanged = true;
         }
         std::free(event);
     }
@@ -59,6 +62,17 @@ bool Synchronise(xcb_connection_t* connection, const char* step, std::string& wh
         ok = false;
     }
     return ok;
+}
+
+// Waits until the server has handled every request sent so far; false if any of them failed,
+// errors of requests with the major opcode `ignored` aside.
+bool Synchronise(xcb_connection_t* connection, const char* step, std::string& why,
+                 bool& layoutChanged, uint8_t ignored = 0) {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
+    const bool ok = error == nullptr;
+    std::free(error);
+    return TakeEvents(connection, step, why, ignored, layoutChanged) && ok;
 }
 
 xcb_atom_t AtomReply(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
@@ -130,6 +144,11 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     // The last of them first: replies come in order, so the other is in by then.
     xcb_get_extension_data(c, &xcb_shm_id);
+    // Watched from before the layout is read: a change while the picture waits to be shown is
+    // then told without asking again when it is.
+    if (const xcb_window_t root = X11RootOf(c, prepared->m_screenNumber); root != XCB_NONE) {
+        WatchX11Layout(c, root);
+    }
     X11Screen& screen = prepared->m_screen;
     if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
         return nullptr;
@@ -219,7 +238,7 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
         why = "cannot name the root pixmap properties";
         return nullptr;
     }
-    if (!Synchronise(c, "uploading the picture", why)) {
+    if (!Synchronise(c, "uploading the picture", why, prepared->m_layoutChanged)) {
         return nullptr;
     }
     upload.Received();
@@ -232,21 +251,26 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
         why = "already published";
         return Publication::kFailed;
     }
-    // Asked together with the screen's layout: one round trip for all of it.
     const xcb_window_t root = m_screen.root;
     const auto oldRootCookie = xcb_get_property(c, 0, root, m_rootAtom, XCB_ATOM_PIXMAP, 0, 1);
     const auto oldSetRootCookie =
         xcb_get_property(c, 0, root, m_setRootAtom, XCB_ATOM_PIXMAP, 0, 1);
-    X11Screen now;
-    const bool queried = QueryX11Screen(c, m_screenNumber, now, why, &m_screen);
-    const auto oldRoot = PixmapReply(c, oldRootCookie);
+    // The last reply first: replies come in order, so the other is in by then.
     const auto oldSetRoot = PixmapReply(c, oldSetRootCookie);
-    if (!queried) {
+    const auto oldRoot = PixmapReply(c, oldRootCookie);
+    // The server told of every change of the layout it made before it answered.
+    if (!TakeEvents(c, "reading the wallpaper's properties", why, 0, m_layoutChanged)) {
         return Publication::kFailed;
     }
-    if (!now.SameLayout(m_screen)) {
-        why = "the screen changed since the picture was prepared";
-        return Publication::kStale;
+    if (m_layoutChanged) {
+        X11Screen now;
+        if (!QueryX11Screen(c, m_screenNumber, now, why, &m_screen)) {
+            return Publication::kFailed;
+        }
+        if (!now.SameLayout(m_screen)) {
+            why = "the screen changed since the picture was prepared";
+            return Publication::kStale;
+        }
     }
 
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, m_rootAtom, XCB_ATOM_PIXMAP, 32, 1,
@@ -266,7 +290,7 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
         xcb_kill_client(c, *oldRoot);
     }
     xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-    if (!Synchronise(c, "publishing the wallpaper", why, XCB_KILL_CLIENT)) {
+    if (!Synchronise(c, "publishing the wallpaper", why, m_layoutChanged, XCB_KILL_CLIENT)) {
         // Don't leave a half-published pixmap behind in the server.
         xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_DESTROY_ALL);
         xcb_flush(c);

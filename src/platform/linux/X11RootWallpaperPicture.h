@@ -66,6 +66,8 @@ private:
     xcb_pixmap_t m_pixmap = XCB_NONE;
     xcb_atom_t m_rootAtom = XCB_ATOM_NONE;
     xcb_atom_t m_setRootAtom = XCB_ATOM_NONE;
+    // The server told of a change of the screen's layout since it was read for this picture.
+    bool m_layoutChanged = false;
 };
 
 } // namespace murivo

@@ -171,6 +171,34 @@ std::vector<X11Area> MonitorsToCover(std::vector<X11Area> monitors, int rootWidt
     return cover;
 }
 
+void WatchX11Layout(xcb_connection_t* connection, xcb_window_t root) {
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &structure);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (randr && randr->present) {
+        // Screen changes alone: RandR 1.0 knows no other mask, and every change of CRTCs or
+        // outputs is told as one too.
+        xcb_randr_select_input(connection, root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+    }
+}
+
+bool IsX11LayoutChange(xcb_connection_t* connection, const xcb_generic_event_t* event) {
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        return true;
+    }
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    return randr && randr->present && type == randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY;
+}
+
+xcb_window_t X11RootOf(xcb_connection_t* connection, int screenNumber) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_NONE);
+}
+
 bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
                     std::string& why, const X11Screen* earlier) {
     const xcb_setup_t* setup = xcb_get_setup(connection);

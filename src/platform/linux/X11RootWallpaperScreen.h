@@ -67,6 +67,17 @@ struct X11Screen {
 bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
                     std::string& why, const X11Screen* earlier = nullptr);
 
+// Has the server tell this connection of every later change of the screen's layout: the root's
+// size and its monitors (RandR's screen changes; a monitor a client sets or deletes only
+// reconfigures the root). Only rare events: the connection may go unread for hours.
+void WatchX11Layout(xcb_connection_t* connection, xcb_window_t root);
+
+// Whether `event`, read on a connection that watches the layout, tells of a change of it.
+bool IsX11LayoutChange(xcb_connection_t* connection, const xcb_generic_event_t* event);
+
+// The root window of screen `screenNumber`; none when the display has no such screen.
+xcb_window_t X11RootOf(xcb_connection_t* connection, int screenNumber);
+
 // The monitors to cover: RandR's active monitors inside the root window; where one holds
 // others (a monitor split into parts), the parts; the whole root when RandR names none.
 std::vector<X11Area> MonitorsToCover(std::vector<X11Area> monitors, int rootWidth, int rootHeight);
