@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,8 @@ TEST_F(X11RootWallpaperPrefetchTest, APicturePreparedAheadIsShownWithinApply) {
     ASSERT_TRUE(m_backend->Apply(red));
     // Nothing else ran in between: Apply itself put it up.
     EXPECT_NE(Published(), before);
+    // It waited on the server as a batch thread; the event loop's thread is itself again.
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
     EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
     EXPECT_EQ(m_backend->PreparedPicture(), std::nullopt);
     ASSERT_TRUE(WaitForResult(red));
