@@ -190,21 +190,22 @@ def run_program(murivo, work, display, folder, interval_type, seconds):
 
 def rotation_figures(samples, changes):
     """Threads, context switches per change and between ticks, RSS between ticks."""
-    ticks = [t for t in changes if samples[0][0] < t < samples[-1][0]]
+    # From 6 s after start: the start-up, the first picture and the program's one-time notice
+    # that no tray took its icon (5 s after start, over D-Bus) are behind it by then.
+    ticks = [t for t in changes if samples[0][0] + 6 < t < samples[-1][0]]
     if len(ticks) < 4:
         die(f"only {len(ticks)} changes seen while rotating")
-    # Skip the first change (start-up), count the rest.
-    first, last = ticks[1], ticks[-1]
+    first, last = ticks[0], ticks[-1]
     at = lambda t: min(samples, key=lambda s: abs(s[0] - t))
-    per_change = (at(last)[3] - at(first)[3]) / (len(ticks) - 2)
+    per_change = (at(last)[3] - at(first)[3]) / (len(ticks) - 1)
     # Those the program asks for (waiting on the server, waking a thread); the rest are
     # preemptions by whatever else the machine runs.
-    voluntary_per_change = (at(last)[4] - at(first)[4]) / (len(ticks) - 2)
+    voluntary_per_change = (at(last)[4] - at(first)[4]) / (len(ticks) - 1)
     threads_per_change = {
-        name: (at(last)[5].get(name, 0) - at(first)[5].get(name, 0)) / (len(ticks) - 2)
+        name: (at(last)[5].get(name, 0) - at(first)[5].get(name, 0)) / (len(ticks) - 1)
         for name in at(last)[5]}
     quiet_switches, quiet_rss = [], []
-    for a, b in zip(ticks[1:], ticks[2:]):
+    for a, b in zip(ticks, ticks[1:]):
         # Between ticks: from 600 ms after one change (its work and the next picture's
         # preparation done) to just before the next.
         window = [s for s in samples if a + 0.6 <= s[0] <= b - 0.05]
@@ -299,8 +300,12 @@ def main():
             stalls_quiet.append(figures["longest_stall_quiet_ms"])
 
         print("the program rotating every second, and idle...", flush=True)
-        samples, changes = run_program(murivo, work, display, rotation, 11, 14)
-        rotating = rotation_figures(samples, changes)
+        # One run sees a dozen changes, and the scheduling of other work moves its figures:
+        # the run with the median switches per change of three stands for them all.
+        runs_rotating = sorted(
+            (rotation_figures(*run_program(murivo, work, display, rotation, 11, 20))
+             for _ in range(3)), key=lambda figures: figures["switches_per_change"])
+        rotating = runs_rotating[1]
         idle_samples, _ = run_program(murivo, work, display, rotation, 9, 12)
         # Idle: a 24-hour interval, after start-up, the first picture's preparation and the
         # program's one-time look for a tray (5 s after start).
@@ -335,8 +340,10 @@ def main():
             print(f"{what:<46} {value:>9.1f}  {'':<21} {'':>9} {'':>6}  {target}")
         by_thread = ", ".join(f"{name} {count:.1f}" for name, count in
                               sorted(rotating["voluntary_by_thread"].items()))
-        print(f"(voluntary context switches per change by thread: {by_thread})")
-        print(f"({rotating['changes']} changes of the real program; {len(latencies)} ticks of "
+        print(f"(voluntary context switches per change by thread: {by_thread}; per change in "
+              "the three runs: " + ", ".join(f"{r['switches_per_change']:.1f}"
+                                             for r in runs_rotating) + ")")
+        print(f"({rotating['changes']} changes in each of 3 runs of the real program; {len(latencies)} ticks of "
               f"murivo_bench_x11_rotate; medians of {runs} interleaved rounds; "
               f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, shared; load average "
               f"{load_before:.1f} before, {os.getloadavg()[0]:.1f} after)")
