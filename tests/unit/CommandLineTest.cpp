@@ -64,10 +64,6 @@ TEST(CommandLine, WhatItDoesNotUnderstandIsAnError) {
     }
 }
 
-} // namespace
-
-namespace {
-
 using Verb = murivo::CommandLineInfo::Verb;
 
 TEST(CommandLine, EachCommandForTheRunningProgram) {

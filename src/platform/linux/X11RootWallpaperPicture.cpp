@@ -1,5 +1,6 @@
 #include "platform/linux/X11RootWallpaperPicture.h"
 
+#include "platform/linux/BatchScheduling.h"
 #include "platform/linux/CoverScaler.h"
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/PictureRowReader.h"
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,33 +75,6 @@ bool Synchronise(xcb_connection_t* connection, const char* step, std::string& wh
     std::free(error);
     return TakeEvents(connection, step, why, ignored, layoutChanged) && ok;
 }
-
-// For as long as it lives, the calling thread does not take the processor from a thread that
-// wakes it, as a batch thread: the X server writes every part of a reply on its own, and a
-// waiting thread that ran as soon as each part was in would wake once per part. Needs no
-// rights; where the policy cannot be changed, nothing else changes.
-class BatchScheduling {
-public:
-    BatchScheduling() {
-        if (pthread_getschedparam(pthread_self(), &m_policy, &m_parameters) == 0 &&
-            m_policy == SCHED_OTHER) {
-            const sched_param batch{};
-            m_switched = pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch) == 0;
-        }
-    }
-    ~BatchScheduling() {
-        if (m_switched) {
-            pthread_setschedparam(pthread_self(), m_policy, &m_parameters);
-        }
-    }
-    BatchScheduling(const BatchScheduling&) = delete;
-    BatchScheduling& operator=(const BatchScheduling&) = delete;
-
-private:
-    int m_policy = SCHED_OTHER;
-    sched_param m_parameters{};
-    bool m_switched = false;
-};
 
 xcb_atom_t AtomReply(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     auto reply = TakeReply(xcb_intern_atom_reply(connection, cookie, nullptr));
@@ -280,6 +252,7 @@ X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::strin
         why = "already published";
         return Publication::kFailed;
     }
+    // At a tick the event loop waits on the server as the worker does.
     const BatchScheduling whileWaiting;
     const xcb_window_t root = m_screen.root;
     const auto oldRootCookie = xcb_get_property(c, 0, root, m_rootAtom, XCB_ATOM_PIXMAP, 0, 1);

@@ -93,6 +93,15 @@ std::pair<std::vector<X11Area>, bool> RandrMonitors(xcb_connection_t* connection
     return {monitors, true};
 }
 
+// Screen `screenNumber` of the display's setup; null when it has none such.
+const xcb_screen_t* ScreenAt(xcb_connection_t* connection, int screenNumber) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    return screens.rem > 0 ? screens.data : nullptr;
+}
+
 } // namespace
 
 uint32_t X11Screen::PixelValue(uint8_t r, uint8_t g, uint8_t b) const {
@@ -192,25 +201,18 @@ bool IsX11LayoutChange(xcb_connection_t* connection, const xcb_generic_event_t* 
 }
 
 xcb_window_t X11RootOf(xcb_connection_t* connection, int screenNumber) {
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_NONE);
+    const xcb_screen_t* data = ScreenAt(connection, screenNumber);
+    return data ? data->root : xcb_window_t(XCB_NONE);
 }
 
 bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& screen,
                     std::string& why, const X11Screen* earlier) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
+    const xcb_screen_t* data = ScreenAt(connection, screenNumber);
+    if (!data) {
         why = "the display has no screen " + std::to_string(screenNumber);
         return false;
     }
-    const xcb_screen_t* data = screens.data;
     screen.root = data->root;
     screen.depth = data->root_depth;
     screen.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;

@@ -1,8 +1,9 @@
 #include "platform/linux/X11RootWallpaperWorker.h"
 
+#include "platform/linux/BatchScheduling.h"
+
 #include <malloc.h>
 #include <pthread.h>
-#include <sched.h>
 #include <utility>
 
 namespace murivo {
@@ -57,12 +58,8 @@ void X11RootWallpaperWorker::Submit(Kind kind, Task task) {
 void X11RootWallpaperWorker::Run() {
     // Named, so that tools listing the program's threads tell it apart.
     pthread_setname_np(pthread_self(), "murivo-x11");
-    // Background work that nobody waits for: as a batch thread it no longer takes the processor
-    // from the X server each time the server has written a part of a reply (the server writes
-    // every part on its own), so a reply of several parts wakes it once. No rights are needed
-    // for this, and failing to get it changes nothing else.
-    const sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    // Background work that nobody waits for, and that waits on the X server often.
+    const BatchScheduling batch;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || m_show.waiting || m_ahead.waiting; });
