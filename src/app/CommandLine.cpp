@@ -114,32 +114,66 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     return info;
 }
 
-std::string UsageText() {
-    return "Usage: murivo [options]\n"
-           "Changes the desktop wallpaper from picture folders at an interval.\n"
-           "\n"
-           "  --config FILE    use FILE as the settings file (murivo.ini)\n"
-           "  --list           print the rotation list, one full path per line, and exit\n"
-           "  --register       add Murivo's desktop entry to the application menu and exit\n"
-           "  --unregister     remove that desktop entry and exit\n"
-           "  --embedding, --automation\n"
-           "                   run without a tray icon and without changing the wallpaper\n"
-           "\n"
-           "Commands for the Murivo that runs with the same settings file (exit status 3\n"
-           "when none runs); each does what the tray menu's item does:\n"
-           "  --next           show the next picture\n"
-           "  --previous       show the previous picture\n"
-           "  --pause          pause the rotation, or resume it when paused\n"
-           "  --settings       open the settings dialog (or bring it forward)\n"
-           "  --navigate       open the navigation window\n"
-           "  --quit           end Murivo\n"
-           "Starting murivo without a command while it runs opens its settings dialog.\n"
-           "\n"
-           "  --help           show this text and exit\n"
-           "  --version        show the version and exit\n"
-           "\n"
-           "Options take one or two dashes and ignore letter case; --regserver and\n"
-           "--unregserver are the same as --register and --unregister.\n";
+namespace {
+
+constexpr const char* kUsageEnglish =
+    "Usage: murivo [options]\n"
+    "Changes the desktop wallpaper from picture folders at an interval.\n"
+    "\n"
+    "  --config FILE    use FILE as the settings file (murivo.ini)\n"
+    "  --list           print the rotation list, one full path per line, and exit\n"
+    "  --register       add Murivo's desktop entry to the application menu and exit\n"
+    "  --unregister     remove that desktop entry and exit\n"
+    "  --embedding, --automation\n"
+    "                   run without a tray icon and without changing the wallpaper\n"
+    "\n"
+    "Commands for the Murivo that runs with the same settings file (exit status 3\n"
+    "when none runs); each does what the tray menu's item does:\n"
+    "  --next           show the next picture\n"
+    "  --previous       show the previous picture\n"
+    "  --pause          pause the rotation, or resume it when paused\n"
+    "  --settings       open the settings dialog (or bring it forward)\n"
+    "  --navigate       open the navigation window\n"
+    "  --quit           end Murivo\n"
+    "Starting murivo without a command while it runs opens its settings dialog.\n"
+    "\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Options take one or two dashes and ignore letter case; --regserver and\n"
+    "--unregserver are the same as --register and --unregister.\n";
+
+constexpr const char* kUsageKorean =
+    "사용법: murivo [옵션]\n"
+    "사진 폴더의 그림으로 바탕화면 배경을 정해진 간격마다 바꿉니다.\n"
+    "\n"
+    "  --config 파일    파일을 설정 파일(murivo.ini)로 씁니다\n"
+    "  --list           배경 목록을 한 줄에 전체 경로 하나씩 출력하고 끝냅니다\n"
+    "  --register       Murivo의 데스크톱 항목을 프로그램 메뉴에 넣고 끝냅니다\n"
+    "  --unregister     그 데스크톱 항목을 지우고 끝냅니다\n"
+    "  --embedding, --automation\n"
+    "                   트레이 아이콘 없이, 배경을 바꾸지 않고 실행합니다\n"
+    "\n"
+    "같은 설정 파일로 실행 중인 Murivo에 보내는 명령(실행 중인 Murivo가 없으면\n"
+    "상태 3으로 끝납니다). 트레이 메뉴의 해당 항목과 같은 일을 합니다:\n"
+    "  --next           다음 그림을 보여 줍니다\n"
+    "  --previous       이전 그림을 보여 줍니다\n"
+    "  --pause          배경 변경을 일시 정지하고, 정지되어 있으면 다시 시작합니다\n"
+    "  --settings       설정 화면을 열거나 앞으로 가져옵니다\n"
+    "  --navigate       탐색 창을 엽니다\n"
+    "  --quit           Murivo를 끝냅니다\n"
+    "실행 중에 명령 없이 murivo를 시작하면 설정 화면이 열립니다.\n"
+    "\n"
+    "  --help           이 사용법을 출력하고 끝냅니다\n"
+    "  --version        버전을 출력하고 끝냅니다\n"
+    "\n"
+    "옵션은 대시를 하나 또는 둘 붙여 쓰며 대소문자를 가리지 않습니다. --regserver와\n"
+    "--unregserver는 --register, --unregister와 같습니다.\n";
+
+} // namespace
+
+std::string UsageText(TextLanguage language) {
+    return language == TextLanguage::kEnglish ? kUsageEnglish : kUsageKorean;
 }
 
 } // namespace murivo

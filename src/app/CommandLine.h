@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/TextLanguage.h"
+
 namespace murivo {
 
 // What the command line asks for. Options are matched without letter case, with one or two
@@ -30,7 +32,7 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
 // running program receives.
 const char* VerbName(CommandLineInfo::Verb verb);
 
-// The text --help prints.
-std::string UsageText();
+// The text --help prints, in the language the program shows.
+std::string UsageText(TextLanguage language);
 
 } // namespace murivo

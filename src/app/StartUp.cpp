@@ -7,6 +7,7 @@
 
 #include "app/RotationListing.h"
 #include "platform/AppRegistration.h"
+#include "platform/UiLanguages.h"
 #include "settings/IniLocation.h"
 
 namespace murivo {
@@ -49,7 +50,7 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         return 2;
     }
     if (info.m_help) {
-        std::cout << UsageText();
+        std::cout << UsageText(TextLanguageFor(UserUiLanguages()));
         return 0;
     }
     if (info.m_version) {

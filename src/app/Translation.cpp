@@ -1,40 +1,21 @@
 #include "app/Translation.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QLocale>
 #include <QTranslator>
 
+#include "platform/UiLanguages.h"
+#include "text/TextLanguage.h"
+
 namespace murivo {
-namespace {
-
-QString QmFile(const QString& language) {
-    return QStringLiteral(":/i18n/murivo_%1.qm").arg(language);
-}
-
-} // namespace
-
-QString TranslationFor(const QStringList& uiLanguages) {
-    for (const QString& tag : uiLanguages) {
-        const QLocale locale(tag);
-        if (locale.language() == QLocale::Korean || locale.language() == QLocale::C)
-            return {};
-        const QString language = QLocale::languageToCode(locale.language());
-        if (QFile::exists(QmFile(language)))
-            return language;
-    }
-    return {};
-}
 
 void InstallTranslation(QCoreApplication& app) {
-    const QString language = TranslationFor(QLocale::system().uiLanguages());
-    if (language.isEmpty())
+    if (TextLanguageFor(UserUiLanguages()) != TextLanguage::kEnglish)
         return;
     auto* translator = new QTranslator(&app);
-    if (translator->load(QmFile(language)))
+    if (translator->load(QStringLiteral(":/i18n/murivo_en.qm")))
         QCoreApplication::installTranslator(translator);
     else
-        delete translator;
+        delete translator; // a program built without the translation tools
 }
 
 } // namespace murivo

@@ -31,11 +31,34 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"--no-such-option", result.stderr)
 
+    def locale_env(self, **variables):
+        env = {k: v for k, v in self.env.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+        env.update(variables)
+        return env
+
     def test_help_and_version_need_no_display(self):
-        self.assertIn(b"--config FILE", run(["--help"], self.env).stdout)
+        self.assertIn(b"--config FILE", run(["--help"], self.locale_env(LANG="en_US.UTF-8")).stdout)
         version = run(["-VERSION"], self.env)
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout.decode(), r"^murivo \d+\.\d+\.\d+\n$")
+
+    def test_help_speaks_the_language_the_program_shows(self):
+        korean, english = "사용법: murivo [옵션]", "Usage: murivo [options]"
+        cases = [
+            ({}, korean),
+            ({"LANG": "C"}, korean),
+            ({"LANG": "C.UTF-8", "LANGUAGE": "en"}, korean),
+            ({"LANG": "ko_KR.UTF-8"}, korean),
+            ({"LANG": "de_DE.UTF-8"}, english),
+            ({"LANG": "de_DE.UTF-8", "LANGUAGE": "de:ko"}, korean),
+            ({"LANG": "en_US.UTF-8", "LANGUAGE": "ko:en"}, korean),
+            ({"LC_ALL": "fr_FR.UTF-8", "LANG": "ko_KR.UTF-8"}, english),
+        ]
+        for variables, first_line in cases:
+            with self.subTest(**variables):
+                result = run(["--help"], self.locale_env(**variables))
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout.decode().splitlines()[0], first_line)
 
     def test_no_display_prints_the_start_up_failure(self):
         cases = [({}, "neither DISPLAY nor WAYLAND_DISPLAY"),

@@ -1,5 +1,6 @@
-"""The program's language with the real binary under Xvfb: the Korean texts under the C locale, the
-English translation under LANG=en_US.UTF-8, in the tray menu (read from the StatusNotifierItem's
+"""The program's language with the real binary under Xvfb: the Korean texts under the C locale and
+when Korean comes before English, the English translation for English and for every other
+language, in the tray menu (read from the StatusNotifierItem's
 exported menu on a private session bus), the settings dialog and the navigation window."""
 
 import os
@@ -89,6 +90,14 @@ class Language(harness.DesktopTestCase):
 
     def test_korean_before_english_in_the_languages_keeps_korean(self):
         self.start({"LANG": "en_US.UTF-8", "LANGUAGE": "ko:en"})
+        self.check(KOREAN)
+
+    def test_a_language_without_a_translation_shows_english(self):
+        self.start({"LANG": "de_DE.UTF-8"})
+        self.check(ENGLISH)
+
+    def test_korean_named_before_english_after_another_language_keeps_korean(self):
+        self.start({"LANG": "de_DE.UTF-8", "LANGUAGE": "de:ko"})
         self.check(KOREAN)
 
 

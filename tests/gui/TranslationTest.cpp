@@ -14,7 +14,6 @@
 #include <string>
 
 #include "TestFolder.h"
-#include "app/Translation.h"
 #include "app/TrayMenu.h"
 #include "platform/qt/QtTrayMenu.h"
 #include "settings/IniLocation.h"
@@ -24,28 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-TEST(Translation, TheFirstKoreanOrTranslatedLanguageDecides) {
-    const struct {
-        QStringList uiLanguages;
-        const char* expected;
-    } cases[] = {
-        {{}, ""},
-        {{"C"}, ""},
-        {{"ko-KR"}, ""},
-        {{"ko"}, ""},
-        {{"en-US"}, "en"},
-        {{"en-GB", "en"}, "en"},
-        {{"de-DE"}, ""},            // no German translation: the program's own texts
-        {{"de-DE", "en-US"}, "en"}, // the first language with a translation
-        {{"ko-KR", "en-US"}, ""},   // Korean before English
-        {{"fr-FR", "ko", "en-US"}, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(murivo::TranslationFor(c.uiLanguages).toStdString(), c.expected)
-            << c.uiLanguages.join(',').toStdString();
-    }
-}
 
 // The English translation installed for one test, as the program installs it for an English
 // desktop.
