@@ -222,5 +222,25 @@ Reason: %2</translation>
         <source>이전 윈도우 배경으로 변경</source>
         <translation>Change to the previous desktop background</translation>
     </message>
+    <message>
+        <source>사진 폴더를 고르십시오</source>
+        <translation>Choose your picture folders</translation>
+    </message>
+    <message>
+        <source>Murivo는 설정 화면에서 고른 폴더의 그림으로 배경을 바꿉니다. 설정 화면은 트레이 메뉴나 murivo --settings로 엽니다.</source>
+        <translation>Murivo changes the wallpaper to the pictures of the folders you choose in its settings. Open them from the tray menu or with murivo --settings.</translation>
+    </message>
+    <message>
+        <source>폴더에 배경으로 쓸 그림이 없습니다</source>
+        <translation>No pictures in the chosen folders</translation>
+    </message>
+    <message>
+        <source>%1 아래에 %2 파일이 없습니다. 설정 화면에서 다른 폴더를 고르십시오.</source>
+        <translation>Nothing beneath %1 is a picture Murivo takes (%2). Choose other folders in the settings.</translation>
+    </message>
+    <message>
+        <source>설정 열기</source>
+        <translation>Open the settings</translation>
+    </message>
 </context>
 </TS>

@@ -7,8 +7,10 @@
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
 #include "app/ObservedWallpaperSetter.h"
+#include "app/StartNotice.h"
 #include "app/Translation.h"
 #include "app/TrayAbsenceNotice.h"
+#include "app/TrayMenu.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"
@@ -115,6 +117,12 @@ bool CMurivoApp::InitInstance() {
         });
     PutOnSessionBus();
     m_pMainWnd->OnCreate();
+    // A user who saw no settings dialog at start and has nothing to rotate is told where to
+    // choose the folders.
+    murivo::ShowStartNotice(m_pMainWnd->m_dataStore, m_pMainWnd->m_wallPaper, m_app.get(), [this] {
+        if (m_pMainWnd != nullptr)
+            m_pMainWnd->OnTrayCommand(ID_TRAY_SETTINGS);
+    });
     // A user who saw no settings dialog at start and gets no icon would see nothing at all.
     if (!m_pMainWnd->m_dataStore.m_bSetupOnStart) {
         new murivo::TrayAbsenceNotice(

@@ -1,5 +1,6 @@
 #include "rotation/WallPaper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -29,11 +30,16 @@ template <typename Char> Char Lower(Char c) {
 
 template <typename Char> bool HasPictureExtension(std::basic_string_view<Char> name) {
     size_t dot = name.rfind(Char('.'));
-    if (dot == std::basic_string_view<Char>::npos || dot == 0 || name.size() - dot != 4)
+    if (dot == std::basic_string_view<Char>::npos || dot == 0)
         return false;
-    Char e[3] = {Lower(name[dot + 1]), Lower(name[dot + 2]), Lower(name[dot + 3])};
-    return (e[0] == 'j' && e[1] == 'p' && e[2] == 'g') ||
-           (e[0] == 'b' && e[1] == 'm' && e[2] == 'p');
+    const std::basic_string_view<Char> extension = name.substr(dot + 1);
+    for (const std::string_view taken : CWallPaper::kPictureExtensions) {
+        if (extension.size() == taken.size() &&
+            std::equal(extension.begin(), extension.end(), taken.begin(),
+                       [](Char c, char t) { return Lower(c) == Char(t); }))
+            return true;
+    }
+    return false;
 }
 
 using NativePath = CWallPaper::NativePath;

@@ -54,7 +54,10 @@ public:
     std::vector<std::filesystem::path> Files() const;
     int Current() const { return m_nCurrent; }
 
-    // The name rule: something before the last dot, and jpg or bmp after it in any case.
+    // The extensions of the pictures the scan takes, in lower case.
+    static constexpr std::string_view kPictureExtensions[] = {"jpg", "bmp"};
+
+    // The name rule: something before the last dot, and one of them after it in any case.
     static bool IsPictureName(const std::filesystem::path& name);
 
 private:

@@ -29,6 +29,15 @@ constexpr TextRow kRows[] = {
      QT_TRANSLATE_NOOP("Texts", "Murivo는 실행 중입니다. 프로그램 메뉴에서 Murivo를 다시 실행하면 "
                                 "설정 화면이 열립니다. 명령: murivo --next, --previous, --pause, "
                                 "--settings, --navigate, --quit")},
+    {TextId::kNoFoldersSummary, QT_TRANSLATE_NOOP("Texts", "사진 폴더를 고르십시오")},
+    {TextId::kNoFoldersBody,
+     QT_TRANSLATE_NOOP("Texts", "Murivo는 설정 화면에서 고른 폴더의 그림으로 배경을 바꿉니다. "
+                                "설정 화면은 트레이 메뉴나 murivo --settings로 엽니다.")},
+    {TextId::kNoPicturesSummary, QT_TRANSLATE_NOOP("Texts", "폴더에 배경으로 쓸 그림이 없습니다")},
+    {TextId::kNoPicturesBody,
+     QT_TRANSLATE_NOOP("Texts", "%1 아래에 %2 파일이 없습니다. 설정 화면에서 다른 폴더를 "
+                                "고르십시오.")},
+    {TextId::kOpenSettingsAction, QT_TRANSLATE_NOOP("Texts", "설정 열기")},
     {TextId::kSettingsTitle, QT_TRANSLATE_NOOP("Texts", "윈도우 배경 화면 자동 변경 (Ver 0.1)")},
     {TextId::kSettingsOk, QT_TRANSLATE_NOOP("Texts", "확인")},
     {TextId::kSettingsCancel, QT_TRANSLATE_NOOP("Texts", "취소")},

@@ -22,6 +22,13 @@ enum class TextId {
     // Shown when no notification area takes the icon.
     kNoTraySummary,
     kNoTrayBody,
+    // Shown at a start without the settings dialog when there are no folders, or no pictures in
+    // them; the action opens the settings dialog.
+    kNoFoldersSummary,
+    kNoFoldersBody,
+    kNoPicturesSummary,
+    kNoPicturesBody, // %1: the folders, %2: the file types
+    kOpenSettingsAction,
     // The settings dialog (IDD_SETWALLPAPER_DIALOG), its folder chooser and its messages.
     kSettingsTitle,
     kSettingsOk,

@@ -3,7 +3,8 @@
 namespace murivo {
 
 // No notification service to ask: the caller's fallback tells the user.
-void ShowDesktopNotice(const QString&, const QString&, QObject*, std::function<void()> failed) {
+void ShowDesktopNotice(const QString&, const QString&, QObject*, std::function<void()> failed,
+                       NoticeAction) {
     failed();
 }
 
