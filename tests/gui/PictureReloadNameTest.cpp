@@ -73,6 +73,19 @@ TEST(PictureReloadNameTest, AFailedSetIsTriedAgainUnderTheSameName) {
     EXPECT_EQ(Apply(name, a), dir.Path().native() + "//a.jpg");
 }
 
+TEST(PictureReloadNameTest, ContentsWrittenWhileTheDesktopReadsComeNextTime) {
+    TestFolder dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string a = (dir.Path() / "a.jpg").native();
+    std::ofstream(a) << "one";
+    PictureReloadName name;
+    const std::string given = name.NameFor(a);
+    std::ofstream(a, std::ios::app) << " rewritten"; // after the desktop was given the name
+    name.Applied(a, given);
+    EXPECT_EQ(name.NameFor(a), dir.Path().native() + "//a.jpg")
+        << "the desktop may hold the contents from before the rewrite";
+}
+
 TEST(PictureReloadNameTest, OtherSpellingNamesTheSameFile) {
     EXPECT_EQ(PictureReloadName::OtherSpelling("/a/b.jpg"), "/a//b.jpg");
     EXPECT_EQ(PictureReloadName::OtherSpelling("/b.jpg"), "//b.jpg");

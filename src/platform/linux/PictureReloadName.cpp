@@ -24,9 +24,14 @@ std::string PictureReloadName::OtherSpelling(const std::string& fullPath) {
     return fullPath.substr(0, slash + 1) + "/" + fullPath.substr(slash + 1);
 }
 
-std::string PictureReloadName::NameFor(const std::string& fullPath) const {
+std::string PictureReloadName::NameFor(const std::string& fullPath) {
     Stamp stamp;
-    if (fullPath != m_lastPath || !StampOf(fullPath, stamp))
+    m_seenPath.clear();
+    if (!StampOf(fullPath, stamp))
+        return fullPath;
+    m_seenPath = fullPath;
+    m_seenStamp = stamp;
+    if (fullPath != m_lastPath)
         return fullPath;
     if (stamp == m_lastStamp)
         return m_lastName;
@@ -34,10 +39,11 @@ std::string PictureReloadName::NameFor(const std::string& fullPath) const {
 }
 
 void PictureReloadName::Applied(const std::string& fullPath, const std::string& name) {
-    if (!StampOf(fullPath, m_lastStamp)) {
+    if (fullPath != m_seenPath) {
         m_lastPath.clear();
         return;
     }
+    m_lastStamp = m_seenStamp;
     m_lastPath = fullPath;
     m_lastName = name;
 }

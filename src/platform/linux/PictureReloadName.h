@@ -14,10 +14,12 @@ namespace murivo {
 // and needs no file of its own. The two spellings alternate with each change.
 class PictureReloadName {
 public:
-    // The name to give the desktop for `fullPath` (an absolute path to a regular file).
-    std::string NameFor(const std::string& fullPath) const;
+    // The name to give the desktop for `fullPath` (an absolute path to a regular file). The
+    // file's stamp is noted now, before the desktop reads the file.
+    std::string NameFor(const std::string& fullPath);
     // Records that the desktop took `name` for `fullPath`; only what it took counts, so a
-    // failed set is retried under the same name.
+    // failed set is retried under the same name. The stamp kept is the one NameFor saw: a file
+    // rewritten while the desktop was reading it counts as changed at the next set.
     void Applied(const std::string& fullPath, const std::string& name);
 
     // "/a/b.jpg" -> "/a//b.jpg".
@@ -36,6 +38,8 @@ private:
     std::string m_lastPath;
     std::string m_lastName;
     Stamp m_lastStamp;
+    std::string m_seenPath;
+    Stamp m_seenStamp;
 };
 
 } // namespace murivo
