@@ -30,6 +30,83 @@ CommandLineInfo::Verb VerbNamed(const std::string& name) {
     }
     return CommandLineInfo::Verb::kNone;
 }
+
+using Shell = CommandLineInfo::ShellCommand;
+
+// The switches that take no value, each with what it sets; the verbs come from kVerbs and
+// --config, which takes one, is read apart.
+constexpr struct {
+    const char* name;
+    void (*set)(CommandLineInfo& info);
+} kSwitches[] = {
+    {"register", [](CommandLineInfo& info) { info.m_shellCommand = Shell::kAppRegister; }},
+    {"regserver", [](CommandLineInfo& info) { info.m_shellCommand = Shell::kAppRegister; }},
+    {"unregister", [](CommandLineInfo& info) { info.m_shellCommand = Shell::kAppUnregister; }},
+    {"unregserver", [](CommandLineInfo& info) { info.m_shellCommand = Shell::kAppUnregister; }},
+    {"embedding", [](CommandLineInfo& info) { info.m_runEmbedded = true; }},
+    {"automation", [](CommandLineInfo& info) { info.m_runAutomated = true; }},
+    {"list", [](CommandLineInfo& info) { info.m_list = true; }},
+    {"help", [](CommandLineInfo& info) { info.m_help = true; }},
+    {"h", [](CommandLineInfo& info) { info.m_help = true; }},
+    {"version", [](CommandLineInfo& info) { info.m_version = true; }},
+};
+
+// One argument split into its lower-case name and its "=value", if any.
+struct Switch {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+
+// False when the argument is no switch at all (a bare word, or dashes alone).
+bool SplitSwitch(const std::string& argument, Switch& out) {
+    size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
+    if (dashes == 0 && SlashStartsSwitch() && argument.rfind('/', 0) == 0)
+        dashes = 1;
+    if (dashes == 0 || argument.size() == dashes)
+        return false;
+    std::string name = argument.substr(dashes);
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+        out.value = name.substr(eq + 1);
+        out.hasValue = true;
+        name.resize(eq);
+    }
+    out.name = Lower(name);
+    return true;
+}
+
+// Sets what a switch without a value asks for; the error when it is not understood.
+std::string ApplySwitch(const Switch& option, const std::string& argument, CommandLineInfo& info) {
+    if (option.hasValue)
+        return "option --" + option.name + " takes no value";
+    for (const auto& entry : kSwitches) {
+        if (option.name == entry.name) {
+            entry.set(info);
+            return {};
+        }
+    }
+    const CommandLineInfo::Verb verb = VerbNamed(option.name);
+    if (verb == CommandLineInfo::Verb::kNone)
+        return "unknown option: " + argument;
+    // One command per start: two would reach the running program in no settled order.
+    if (info.m_verb != CommandLineInfo::Verb::kNone && info.m_verb != verb)
+        return "only one of --next, --previous, --pause, --settings, --navigate and --quit at a "
+               "time";
+    info.m_verb = verb;
+    return {};
+}
+
+// A verb goes to the running program, so it cannot ride along with a start that does something
+// else; --help and --version answer before either.
+std::string CheckVerbAlone(const CommandLineInfo& info) {
+    const bool otherAction = info.m_list || info.m_runEmbedded || info.m_runAutomated ||
+                             info.m_shellCommand != Shell::kFileNew;
+    if (info.m_verb == CommandLineInfo::Verb::kNone || !otherAction || info.m_help ||
+        info.m_version)
+        return {};
+    return std::string("--") + VerbName(info.m_verb) +
+           " goes to the running Murivo and takes no other action";
+}
 } // namespace
 
 const char* VerbName(CommandLineInfo::Verb verb) {
@@ -43,74 +120,25 @@ const char* VerbName(CommandLineInfo::Verb verb) {
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineInfo info;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        size_t dashes = argument.rfind("--", 0) == 0 ? 2 : (argument.rfind('-', 0) == 0 ? 1 : 0);
-        if (dashes == 0 && murivo::SlashStartsSwitch() && argument.rfind('/', 0) == 0)
-            dashes = 1;
-        if (dashes == 0 || argument.size() == dashes) {
-            info.m_error = "unexpected argument: " + argument;
+        Switch option;
+        if (!SplitSwitch(arguments[i], option)) {
+            info.m_error = "unexpected argument: " + arguments[i];
             return info;
         }
-        std::string name = argument.substr(dashes);
-        std::string value;
-        bool hasValue = false;
-        if (size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        name = Lower(name);
-        if (name == "config") {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) {
-                    info.m_error = "option --config needs a file";
-                    return info;
-                }
-                value = arguments[++i];
-            }
-            info.m_hasConfig = true;
-            info.m_configFile = value;
-            continue;
-        }
-        if (hasValue) {
-            info.m_error = "option --" + name + " takes no value";
-            return info;
-        }
-        if (name == "register" || name == "regserver")
-            info.m_shellCommand = CommandLineInfo::ShellCommand::kAppRegister;
-        else if (name == "unregister" || name == "unregserver")
-            info.m_shellCommand = CommandLineInfo::ShellCommand::kAppUnregister;
-        else if (name == "embedding")
-            info.m_runEmbedded = true;
-        else if (name == "automation")
-            info.m_runAutomated = true;
-        else if (name == "list")
-            info.m_list = true;
-        else if (name == "help" || name == "h")
-            info.m_help = true;
-        else if (name == "version")
-            info.m_version = true;
-        else if (CommandLineInfo::Verb verb = VerbNamed(name);
-                 verb != CommandLineInfo::Verb::kNone) {
-            // One command per start: two would reach the running program in no settled order.
-            if (info.m_verb != CommandLineInfo::Verb::kNone && info.m_verb != verb) {
-                info.m_error = "only one of --next, --previous, --pause, --settings, "
-                               "--navigate and --quit at a time";
+        if (option.name == "config") {
+            if (!option.hasValue && i + 1 >= arguments.size()) {
+                info.m_error = "option --config needs a file";
                 return info;
             }
-            info.m_verb = verb;
-        } else {
-            info.m_error = "unknown option: " + argument;
-            return info;
+            info.m_hasConfig = true;
+            info.m_configFile = option.hasValue ? option.value : arguments[++i];
+            continue;
         }
+        info.m_error = ApplySwitch(option, arguments[i], info);
+        if (!info.m_error.empty())
+            return info;
     }
-    const bool otherAction = info.m_list || info.m_runEmbedded || info.m_runAutomated ||
-                             info.m_shellCommand != CommandLineInfo::ShellCommand::kFileNew;
-    if (info.m_verb != CommandLineInfo::Verb::kNone && otherAction && !info.m_help &&
-        !info.m_version) {
-        info.m_error = std::string("--") + VerbName(info.m_verb) +
-                       " goes to the running Murivo and takes no other action";
-    }
+    info.m_error = CheckVerbAlone(info);
     return info;
 }
 

@@ -21,6 +21,8 @@ TEST(CommandLine, SwitchesInAnyCaseWithOneOrTwoDashes) {
         {{"-automation"}, Shell::kFileNew, false, true, false, false, false},
         {{"--list"}, Shell::kFileNew, false, false, true, false, false},
         {{"-HELP"}, Shell::kFileNew, false, false, false, true, false},
+        {{"-h"}, Shell::kFileNew, false, false, false, true, false},
+        {{"--H"}, Shell::kFileNew, false, false, false, true, false},
         {{"--version", "--list"}, Shell::kFileNew, false, false, true, false, true},
     };
     for (const auto& c : cases) {
@@ -98,6 +100,27 @@ TEST(CommandLine, ACommandTakesNoOtherActionAlongside) {
                                                {"--next=1"}}) {
         EXPECT_FALSE(murivo::ParseCommandLine(args).m_error.empty())
             << args[0] << " " << args.back();
+    }
+}
+
+// --help and --version answer at once, so a command beside them and another action is no
+// conflict: nothing goes to the running program.
+TEST(CommandLine, HelpAndVersionAnswerBeforeACommandCanConflict) {
+    const struct {
+        std::vector<std::string> args;
+        bool help, version;
+    } cases[] = {
+        {{"--version", "--next", "--list"}, false, true},
+        {{"--quit", "--register", "--version"}, false, true},
+        {{"--pause", "--embedding", "-h"}, true, false},
+        {{"--list", "--settings", "--help", "--version"}, true, true},
+    };
+    for (const auto& c : cases) {
+        const murivo::CommandLineInfo info = murivo::ParseCommandLine(c.args);
+        EXPECT_TRUE(info.m_error.empty()) << c.args[0] << ": " << info.m_error;
+        EXPECT_EQ(info.m_help, c.help) << c.args[0];
+        EXPECT_EQ(info.m_version, c.version) << c.args[0];
+        EXPECT_NE(info.m_verb, Verb::kNone) << c.args[0];
     }
 }
 
