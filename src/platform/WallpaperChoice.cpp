@@ -1,7 +1,6 @@
 #include "platform/WallpaperChoice.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -9,61 +8,6 @@
 
 namespace murivo {
 namespace {
-
-// Desktop names as XDG_CURRENT_DESKTOP or DESKTOP_SESSION give them (lower case), and the backend
-// that drives each. A new desktop is one more row.
-struct DesktopRow {
-    std::string_view desktop;
-    std::string_view backend;
-};
-
-constexpr std::array kDesktops{
-    DesktopRow{"gnome", "gnome"},
-    DesktopRow{"gnome-classic", "gnome"},
-    DesktopRow{"gnome-xorg", "gnome"},
-    DesktopRow{"ubuntu", "gnome"},
-    DesktopRow{"unity", "gnome"},
-    DesktopRow{"budgie", "gnome"},
-    DesktopRow{"budgie-desktop", "gnome"},
-    DesktopRow{"pantheon", "gnome"},
-    DesktopRow{"x-cinnamon", "cinnamon"},
-    DesktopRow{"cinnamon", "cinnamon"},
-    DesktopRow{"mate", "mate"},
-    DesktopRow{"kde", "kde"},
-    DesktopRow{"plasma", "kde"},
-    DesktopRow{"plasmawayland", "kde"},
-    DesktopRow{"plasmax11", "kde"},
-    DesktopRow{"xfce", "xfce"},
-    DesktopRow{"xubuntu", "xfce"},
-    DesktopRow{"lxqt", "lxqt"},
-    DesktopRow{"lxde", "lxde"},
-    DesktopRow{"lxde-pi", "lxde"},
-    DesktopRow{"sway", "sway"},
-    DesktopRow{"hyprland", "hyprland"},
-    // wlroots compositors without a wallpaper service of their own.
-    DesktopRow{"river", "swaybg"},
-    DesktopRow{"labwc", "swaybg"},
-    DesktopRow{"dwl", "swaybg"},
-    DesktopRow{"wayfire", "swaybg"},
-    DesktopRow{"wlroots", "swaybg"},
-};
-
-// Variables whose mere presence names the desktop, looked at after the desktop names.
-struct MarkerRow {
-    const char* variable;
-    std::string_view backend;
-};
-
-constexpr std::array kMarkers{
-    MarkerRow{"KDE_FULL_SESSION", "kde"},
-    MarkerRow{"SWAYSOCK", "sway"},
-    MarkerRow{"HYPRLAND_INSTANCE_SIGNATURE", "hyprland"},
-};
-
-// Names the Wallpaper key may give besides "auto".
-constexpr std::array<std::string_view, 13> kBackends{
-    "gnome", "cinnamon", "mate",     "kde",    "xfce", "lxqt",   "lxde",
-    "sway",  "swaybg",   "hyprland", "portal", "x11",  "command"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -81,14 +25,26 @@ std::string Trim(std::string_view text) {
     return std::string(text);
 }
 
+bool ListHas(std::string_view names, std::string_view wanted) {
+    while (true) {
+        const size_t colon = names.find(':');
+        if (names.substr(0, colon) == wanted)
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        names.remove_prefix(colon + 1);
+    }
+}
+
 // The backend of the first known desktop in a colon-separated list of names, or "".
-std::string_view BackendOfDesktops(std::string_view names) {
+std::string_view BackendOfDesktops(std::string_view names,
+                                   std::span<const WallpaperBackendName> backends) {
     while (!names.empty()) {
         const size_t colon = names.find(':');
         const std::string name = Lower(Trim(names.substr(0, colon)));
-        for (const DesktopRow& row : kDesktops) {
-            if (row.desktop == name)
-                return row.backend;
+        for (const WallpaperBackendName& backend : backends) {
+            if (!name.empty() && ListHas(backend.desktops, name))
+                return backend.name;
         }
         if (colon == std::string_view::npos)
             break;
@@ -103,14 +59,16 @@ bool CommandUsable(const std::string& command) {
 
 } // namespace
 
-WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLookup& env) {
+WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLookup& env,
+                                std::span<const WallpaperBackendName> backends) {
     const std::string wanted = Lower(Trim(settings.wallpaper));
     const bool hasCommand = !Trim(settings.wallpaperCommand).empty();
     const bool commandUsable = hasCommand && CommandUsable(settings.wallpaperCommand);
     std::string note; // why an explicit name was not taken
     bool misconfigured = false;
 
-    const bool known = std::find(kBackends.begin(), kBackends.end(), wanted) != kBackends.end();
+    const bool known = std::any_of(backends.begin(), backends.end(),
+                                   [&](const WallpaperBackendName& b) { return b.name == wanted; });
     if (known && (wanted != "command" || commandUsable))
         return {wanted, "Wallpaper=" + wanted + " in the settings", false, false};
     if (known) {
@@ -130,14 +88,14 @@ WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLooku
     }
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"}) {
         const std::string desktops = env(variable);
-        const std::string_view backend = BackendOfDesktops(desktops);
+        const std::string_view backend = BackendOfDesktops(desktops, backends);
         if (!backend.empty()) {
             return {std::string(backend), note + variable + "=" + desktops, true, misconfigured};
         }
     }
-    for (const MarkerRow& marker : kMarkers) {
-        if (!env(marker.variable).empty()) {
-            return {std::string(marker.backend), note + marker.variable + " is set", true,
+    for (const WallpaperBackendName& backend : backends) {
+        if (backend.marker != nullptr && !env(backend.marker).empty()) {
+            return {std::string(backend.name), note + backend.marker + " is set", true,
                     misconfigured};
         }
     }
@@ -147,10 +105,6 @@ WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLooku
     if (!env("DISPLAY").empty())
         return {"x11", note + "no known desktop, DISPLAY is set", true, misconfigured};
     return {"", note + "no known desktop, no WAYLAND_DISPLAY and no DISPLAY", true, misconfigured};
-}
-
-std::string ChooseWallpaperBackend(const PlatformSettings& settings, const EnvLookup& env) {
-    return ChooseWallpaper(settings, env).backend;
 }
 
 } // namespace murivo

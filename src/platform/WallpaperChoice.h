@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "settings/PlatformSettings.h"
 
@@ -18,15 +20,20 @@ struct WallpaperChoice {
     bool misconfigured = false; // the [Platform] keys asked for something unusable
 };
 
-// The rules, in order: a known backend named by the Wallpaper key wins; otherwise (auto, or a
-// name we don't know, or "command" without a usable command) a usable WallpaperCommand, then the
-// first known desktop in XDG_CURRENT_DESKTOP (colon-separated, any case), XDG_SESSION_DESKTOP and
-// DESKTOP_SESSION, then a desktop's own variable (KDE_FULL_SESSION, SWAYSOCK,
-// HYPRLAND_INSTANCE_SIGNATURE), then the desktop portal when WAYLAND_DISPLAY is set, then plain
-// X11 when DISPLAY is set.
-WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLookup& env);
+// What the choice reads of one wallpaper backend.
+struct WallpaperBackendName {
+    std::string_view name;        // as the Wallpaper key and the log give it
+    std::string_view desktops;    // the desktop names (lower case) that choose it, colon-separated
+    const char* marker = nullptr; // a variable whose mere presence names its desktop
+};
 
-// Just the backend name of ChooseWallpaper.
-std::string ChooseWallpaperBackend(const PlatformSettings& settings, const EnvLookup& env);
+// The rules, in order: a backend of `backends` named by the Wallpaper key wins; otherwise (auto,
+// or a name we don't know, or "command" without a usable command) a usable WallpaperCommand, then
+// the first desktop of `backends` in XDG_CURRENT_DESKTOP (colon-separated, any case),
+// XDG_SESSION_DESKTOP and DESKTOP_SESSION, then the first backend in order whose marker variable
+// is set (KDE_FULL_SESSION, SWAYSOCK, ...), then the desktop portal when WAYLAND_DISPLAY is set,
+// then plain X11 when DISPLAY is set.
+WallpaperChoice ChooseWallpaper(const PlatformSettings& settings, const EnvLookup& env,
+                                std::span<const WallpaperBackendName> backends);
 
 } // namespace murivo

@@ -61,8 +61,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Vectors, CoverScalerTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Avx2WhereAvailable" : "Sse2";
+                         [](const testing::TestParamInfo<bool>& vectors) {
+                             return vectors.param ? "Avx2WhereAvailable" : "Sse2";
                          });
 
 TEST_P(CoverScalerTest, SamplesRampsAtEachOutputPixelsCentre) {

@@ -22,12 +22,9 @@ std::vector<std::vector<std::string>> HyprpaperWallpaper::CommandsFor(const std:
 }
 
 bool HyprpaperWallpaper::Apply(const std::filesystem::path& picture) {
-    std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    if (path.empty()) {
-        qCWarning(lcWallpaperHyprland) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string path = UsablePicturePath(picture, lcWallpaperHyprland());
+    if (path.empty())
         return false;
-    }
     if (path.find('\n') != std::string::npos) {
         qCWarning(lcWallpaperHyprland) << "hyprpaper reads requests by line; this file name has a"
                                        << "newline:" << QByteArray::fromStdString(path);

@@ -71,12 +71,9 @@ QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
 }
 
 bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
-    std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    if (path.empty()) {
-        qCWarning(lcWallpaperKde) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string path = UsablePicturePath(picture, lcWallpaperKde());
+    if (path.empty())
         return false;
-    }
     const std::string name = m_reloadName.NameFor(path);
     const std::string url = PictureFileUrl(name);
     if (url.empty()) {

@@ -36,12 +36,9 @@ std::vector<std::string> PcmanfmWallpaper::ArgumentsFor(const std::string& fullP
 
 bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
     const QLoggingCategory& log = LogOf(m_variant);
-    std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    if (path.empty()) {
-        qCWarning(log) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string path = UsablePicturePath(picture, log);
+    if (path.empty())
         return false;
-    }
     std::vector<std::string> argv;
     std::string name = path;
     if (m_variant == Variant::kLxqt) {

@@ -4,6 +4,8 @@
 
 #include "platform/linux/PictureFile.h"
 
+#include <QLoggingCategory>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,6 +50,14 @@ std::string ReadablePicturePath(const std::filesystem::path& picture, std::strin
         return {};
     close(fd);
     return full.native();
+}
+
+std::string UsablePicturePath(const std::filesystem::path& picture, const QLoggingCategory& log) {
+    std::string why;
+    std::string path = ReadablePicturePath(picture, why);
+    if (path.empty())
+        qCWarning(log) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    return path;
 }
 
 std::string PictureFileUrl(const std::string& fullPath) {

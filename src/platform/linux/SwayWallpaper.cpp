@@ -79,13 +79,10 @@ std::string SwayWallpaper::PlainNameFor(const std::string& path) {
 }
 
 bool SwayWallpaper::Apply(const std::filesystem::path& picture) {
-    std::string why;
     // sway answers success for a file it cannot open, so it only gets files we could read.
-    const std::string readable = ReadablePicturePath(picture, why);
-    if (readable.empty()) {
-        qCWarning(lcWallpaperSway) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string readable = UsablePicturePath(picture, lcWallpaperSway());
+    if (readable.empty())
         return false;
-    }
     const std::string path = PlainNameFor(readable);
     if (path.empty()) {
         qCWarning(lcWallpaperSway) << "no private folder for a link with a plain name to"

@@ -43,12 +43,9 @@ std::vector<std::string> SwaybgWallpaper::ArgumentsFor(const std::string& fullPa
 }
 
 bool SwaybgWallpaper::Apply(const std::filesystem::path& picture) {
-    std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    if (path.empty()) {
-        qCWarning(lcWallpaperSwaybg) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string path = UsablePicturePath(picture, lcWallpaperSwaybg());
+    if (path.empty())
         return false;
-    }
     if (m_current > 0 && !ProgramStillRuns(m_current)) {
         qCInfo(lcWallpaperSwaybg) << "the previous swaybg" << m_current << "had ended";
         m_current = -1;

@@ -19,10 +19,11 @@
 namespace murivo {
 namespace {
 
-// One row per backend: whether its service is here, how to make it, and what to try instead
-// when a backend found by looking at the session turns out to be missing ("" for nothing).
+// One row per backend: its name and the desktops that choose it, whether its service is here, how
+// to make it, and what to try instead when a backend found by looking at the session turns out to
+// be missing ("" for nothing). A new backend or desktop is one more row or name here.
 struct BackendRow {
-    std::string_view name;
+    WallpaperBackendName names;
     bool (*available)(const SessionProbe&);
     std::unique_ptr<IWallpaperSetter> (*create)(const PlatformSettings&);
     std::string_view fallback;
@@ -96,25 +97,40 @@ std::unique_ptr<IWallpaperSetter> MakePortal(const PlatformSettings&) {
 using Variant = GSettingsWallpaper::Variant;
 using Pcmanfm = PcmanfmWallpaper::Variant;
 const std::array kBackendRows{
-    BackendRow{"gnome", SchemaInstalled<Variant::kGnome>, MakeGSettings<Variant::kGnome>, "x11"},
-    BackendRow{"cinnamon", SchemaInstalled<Variant::kCinnamon>, MakeGSettings<Variant::kCinnamon>,
+    BackendRow{
+        {"gnome", "gnome:gnome-classic:gnome-xorg:ubuntu:unity:budgie:budgie-desktop:pantheon"},
+        SchemaInstalled<Variant::kGnome>,
+        MakeGSettings<Variant::kGnome>,
+        "x11"},
+    BackendRow{{"cinnamon", "x-cinnamon:cinnamon"},
+               SchemaInstalled<Variant::kCinnamon>,
+               MakeGSettings<Variant::kCinnamon>,
                "x11"},
-    BackendRow{"mate", SchemaInstalled<Variant::kMate>, MakeGSettings<Variant::kMate>, "x11"},
-    BackendRow{"kde", PlasmaRuns, MakeKde, "x11"},
-    BackendRow{"xfce", XfconfHere, MakeXfce, "x11"},
-    BackendRow{"lxqt", PcmanfmHere<Pcmanfm::kLxqt>, MakePcmanfm<Pcmanfm::kLxqt>, "x11"},
-    BackendRow{"lxde", PcmanfmHere<Pcmanfm::kLxde>, MakePcmanfm<Pcmanfm::kLxde>, "x11"},
-    BackendRow{"sway", SwayRuns, MakeSway, "swaybg"},
-    BackendRow{"swaybg", SwaybgHere, MakeSwaybg, "portal"},
-    BackendRow{"hyprland", HyprctlHere, MakeHyprpaper, "portal"},
-    BackendRow{"portal", PortalHere, MakePortal, "x11"},
-    BackendRow{"x11", HasX11Desktop, MakeX11, ""},
-    BackendRow{"command", Always, MakeCommand, ""},
+    BackendRow{
+        {"mate", "mate"}, SchemaInstalled<Variant::kMate>, MakeGSettings<Variant::kMate>, "x11"},
+    BackendRow{{"kde", "kde:plasma:plasmawayland:plasmax11", "KDE_FULL_SESSION"},
+               PlasmaRuns,
+               MakeKde,
+               "x11"},
+    BackendRow{{"xfce", "xfce:xubuntu"}, XfconfHere, MakeXfce, "x11"},
+    BackendRow{{"lxqt", "lxqt"}, PcmanfmHere<Pcmanfm::kLxqt>, MakePcmanfm<Pcmanfm::kLxqt>, "x11"},
+    BackendRow{
+        {"lxde", "lxde:lxde-pi"}, PcmanfmHere<Pcmanfm::kLxde>, MakePcmanfm<Pcmanfm::kLxde>, "x11"},
+    BackendRow{{"sway", "sway", "SWAYSOCK"}, SwayRuns, MakeSway, "swaybg"},
+    // wlroots compositors without a wallpaper service of their own.
+    BackendRow{{"swaybg", "river:labwc:dwl:wayfire:wlroots"}, SwaybgHere, MakeSwaybg, "portal"},
+    BackendRow{{"hyprland", "hyprland", "HYPRLAND_INSTANCE_SIGNATURE"},
+               HyprctlHere,
+               MakeHyprpaper,
+               "portal"},
+    BackendRow{{"portal", ""}, PortalHere, MakePortal, "x11"},
+    BackendRow{{"x11", ""}, HasX11Desktop, MakeX11, ""},
+    BackendRow{{"command", ""}, Always, MakeCommand, ""},
 };
 
 const BackendRow* FindRow(std::string_view name) {
     for (const BackendRow& row : kBackendRows) {
-        if (row.name == name)
+        if (row.names.name == name)
             return &row;
     }
     return nullptr;
@@ -122,13 +138,20 @@ const BackendRow* FindRow(std::string_view name) {
 
 } // namespace
 
+std::vector<WallpaperBackendName> WallpaperBackendNames() {
+    std::vector<WallpaperBackendName> names;
+    for (const BackendRow& row : kBackendRows)
+        names.push_back(row.names);
+    return names;
+}
+
 std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& settings) {
     return CreateWallpaperSetter(settings, LiveSessionProbe());
 }
 
 std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& settings,
                                                         const SessionProbe& probe) {
-    const WallpaperChoice choice = ChooseWallpaper(settings, probe.env);
+    const WallpaperChoice choice = ChooseWallpaper(settings, probe.env, WallpaperBackendNames());
     if (choice.misconfigured)
         qCWarning(lcWallpaperChoice) << "[Platform]:" << choice.reason.c_str();
 
@@ -137,9 +160,9 @@ std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& 
     // Found by detection: a missing service hands over to the row's fallback.
     while (row && choice.automatic && !row->available(probe)) {
         const BackendRow* next = FindRow(row->fallback);
-        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->name.data()
+        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->names.name.data()
                                   << "is not available here; trying"
-                                  << (next ? next->name.data() : "nothing else");
+                                  << (next ? next->names.name.data() : "nothing else");
         row = next;
     }
     if (!row) {
@@ -149,12 +172,12 @@ std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& 
     }
     if (!choice.automatic && !row->available(probe))
         qCWarning(lcWallpaperChoice)
-            << "wallpaper backend" << row->name.data() << "was asked for but looks missing";
-    if (row->name == choice.backend)
-        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->name.data() << "because"
+            << "wallpaper backend" << row->names.name.data() << "was asked for but looks missing";
+    if (row->names.name == choice.backend)
+        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->names.name.data() << "because"
                                   << choice.reason.c_str();
     else
-        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->name.data() << "in place of"
+        qCInfo(lcWallpaperChoice) << "wallpaper backend" << row->names.name.data() << "in place of"
                                   << choice.backend.c_str() << "chosen because"
                                   << choice.reason.c_str();
     return row->create(settings);

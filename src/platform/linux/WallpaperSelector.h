@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/WallpaperChoice.h"
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/linux/SessionProbe.h"
 #include "settings/PlatformSettings.h"
@@ -19,5 +21,8 @@ namespace murivo {
 // This form asks `probe` instead of the live session.
 std::unique_ptr<IWallpaperSetter> CreateWallpaperSetter(const PlatformSettings& settings,
                                                         const SessionProbe& probe);
+
+// Every backend of the table, with the desktops that choose it, in the order the choice tries them.
+std::vector<WallpaperBackendName> WallpaperBackendNames();
 
 } // namespace murivo

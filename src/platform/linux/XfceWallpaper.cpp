@@ -55,12 +55,9 @@ QStringList XfceWallpaper::ScreenNames() {
 }
 
 bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
-    std::string why;
-    const std::string path = ReadablePicturePath(picture, why);
-    if (path.empty()) {
-        qCWarning(lcWallpaperXfce) << "cannot use" << picture.c_str() << ":" << why.c_str();
+    const std::string path = UsablePicturePath(picture, lcWallpaperXfce());
+    if (path.empty())
         return false;
-    }
     // xfconf keeps strings, which must be UTF-8 on the bus.
     if (QString::fromStdString(path).toStdString() != path) {
         qCWarning(lcWallpaperXfce) << "xfconf keeps file names as UTF-8; this one is not:"

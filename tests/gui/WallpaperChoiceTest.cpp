@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/WallpaperChoice.h"
+#include "platform/linux/WallpaperSelector.h"
 
 namespace {
 
@@ -124,17 +128,58 @@ TEST_P(WallpaperChoiceTest, PicksTheBackendForTheSession) {
         return found == environment.end() ? std::string() : found->second;
     };
 
-    const murivo::WallpaperChoice choice = murivo::ChooseWallpaper(settings, env);
+    const murivo::WallpaperChoice choice =
+        murivo::ChooseWallpaper(settings, env, murivo::WallpaperBackendNames());
     EXPECT_EQ(choice.backend, c.backend) << c.what;
     EXPECT_EQ(choice.automatic, c.automatic);
     EXPECT_EQ(choice.misconfigured, c.misconfigured);
     EXPECT_NE(choice.reason.find(c.reasonHas), std::string::npos) << choice.reason;
-    EXPECT_EQ(murivo::ChooseWallpaperBackend(settings, env), c.backend);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WallpaperChoiceTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ChoiceCase>& caseInfo) {
                              return "Case" + std::to_string(caseInfo.index);
                          });
+
+std::string SourceFile(const char* name) {
+    std::ifstream in(std::string(MURIVO_SOURCE_DIR) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first match of `pattern` in `text` and, in it, every match of `word`'s first group.
+std::vector<std::string> WordsIn(const std::string& text, const char* pattern, const char* word) {
+    std::smatch part;
+    if (!std::regex_search(text, part, std::regex(pattern)))
+        return {};
+    const std::string found = part.str();
+    std::vector<std::string> words;
+    const std::regex wordPattern(word);
+    for (auto it = std::sregex_iterator(found.begin(), found.end(), wordPattern);
+         it != std::sregex_iterator(); ++it)
+        words.push_back((*it)[1].str());
+    return words;
+}
+
+// What the manual and the manual pages list for Wallpaper= is what the program takes.
+TEST(WallpaperChoice, TheManualsListEveryBackendInTheTable) {
+    std::vector<std::string> names{"auto"};
+    for (const murivo::WallpaperBackendName& backend : murivo::WallpaperBackendNames())
+        names.emplace_back(backend.name);
+    const std::vector<std::string> withoutAuto(names.begin() + 1, names.end());
+    const std::string manual = SourceFile("docs/manual.md");
+    EXPECT_EQ(WordsIn(manual, R"(can\s+also name one of [^.]*\.)", "`([a-z0-9]+)`"), withoutAuto);
+    std::vector<std::string> ini = WordsIn(manual, R"(; auto \(default\),.*\n;.*)", "([a-z0-9]+)");
+    std::erase(ini, "default");
+    std::erase(ini, "or");
+    EXPECT_EQ(ini, names);
+    EXPECT_EQ(WordsIn(SourceFile("res/murivo.1"), R"(\.B Wallpaper\n[\s\S]*?\.RE)",
+                      R"(\.TP(?: 10)?\n\.B ([a-z0-9]+)\n)"),
+              names);
+    EXPECT_EQ(WordsIn(SourceFile("res/murivo.ko.1"), R"(\.BR? Wallpaper[ \n][\s\S]*?\.B command\n)",
+                      R"(\b([a-z0-9]+)\b)"),
+              names);
+}
 
 } // namespace
