@@ -10,7 +10,6 @@ CSystemTray::CSystemTray() = default;
 CSystemTray::CSystemTray(murivo::INotifyIcon& notifyIcon) : m_pNotifyIcon(&notifyIcon) {}
 
 CSystemTray::~CSystemTray() {
-    m_bAddPending = false;
     // The menu's receiver goes with this object.
     if (m_bIconsSupported && m_hostMenu.rows) {
         m_pNotifyIcon->SetHostMenu(kTrayIconId, {});
@@ -27,14 +26,7 @@ CSystemTray::~CSystemTray() {
     }
 }
 
-void CSystemTray::SetDefaultNotifyIcon(murivo::INotifyIcon* notifyIcon) {
-    s_defaultNotifyIcon = notifyIcon;
-}
-
 bool CSystemTray::AttachNotifyIcon() {
-    if (m_pNotifyIcon == nullptr && s_defaultNotifyIcon != nullptr) {
-        m_pNotifyIcon = s_defaultNotifyIcon;
-    }
     if (m_pNotifyIcon == nullptr && m_notifyIconFactory) {
         m_ownNotifyIcon = m_notifyIconFactory();
         m_pNotifyIcon = m_ownNotifyIcon.get();
@@ -76,7 +68,7 @@ bool CSystemTray::Create(murivo::MessageTarget target, murivo::IconHandle icon) 
     m_bIconHidden = false;
     m_addFlags = m_iconData.uFlags;
     const bool ok = m_pNotifyIcon->Add(m_iconData);
-    m_bIconRemoved = m_bIconHidden = m_bAddPending = !ok;
+    m_bIconRemoved = m_bIconHidden = !ok;
     return ok;
 }
 
@@ -108,12 +100,12 @@ void CSystemTray::RefreshHostMenu() {
 bool CSystemTray::AddIcon() {
     m_iconData.uFlags = m_addFlags;
     const bool ok = m_pNotifyIcon->Add(m_iconData);
-    m_bIconHidden = m_bAddPending = !ok;
+    m_bIconHidden = !ok;
     return ok;
 }
 
+// An icon whose add failed stays hidden: the notify-icon service shows it once a tray takes it.
 std::intptr_t CSystemTray::OnTaskbarCreated(std::uintptr_t, std::intptr_t) {
-    m_bAddPending = true;
     if (!m_bIconHidden) {
         AddIcon();
     }
@@ -124,7 +116,6 @@ void CSystemTray::OnSettingChange(std::uint32_t flags, const char16_t*) {
     if (flags != murivo::kSpiSetWorkArea) {
         return;
     }
-    m_bAddPending = !m_bIconHidden;
     if (!m_bIconHidden) {
         AddIcon();
     }

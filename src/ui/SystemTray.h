@@ -20,7 +20,7 @@ public:
     using NotifyIconFactory = std::function<std::unique_ptr<murivo::INotifyIcon>()>;
 
     // Uses the desktop's own notify-icon service, made by Create from the factory given with
-    // SetNotifyIconFactory (or the one set with SetDefaultNotifyIcon).
+    // SetNotifyIconFactory.
     CSystemTray();
     // Uses the given service, which must outlive this object.
     explicit CSystemTray(murivo::INotifyIcon& notifyIcon);
@@ -48,14 +48,9 @@ public:
     // The hidden window's procedure: the two broadcasts.
     std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
-    // A service that trays built with the default constructor use instead of the desktop's own;
-    // null goes back to the desktop's. Not owned. Lets the frame run against a fake.
-    static void SetDefaultNotifyIcon(murivo::INotifyIcon* notifyIcon);
-
     const murivo::NotifyIconData& IconData() const { return m_iconData; }
     bool IsIconHidden() const { return m_bIconHidden; }
     bool IsIconRemoved() const { return m_bIconRemoved; }
-    bool IsAddPending() const { return m_bAddPending; }
     static int MaxTipLength() { return s_maxTipLength; }
 
 private:
@@ -66,7 +61,6 @@ private:
     bool m_bIconsSupported = false;
     bool m_bIconHidden = true;
     bool m_bIconRemoved = true;
-    bool m_bAddPending = false;
     std::uint32_t m_addFlags = 0;
 
     murivo::INotifyIcon* m_pNotifyIcon = nullptr;
@@ -77,5 +71,4 @@ private:
     std::u16string m_strTip = kTrayTip;
 
     static inline int s_maxTipLength = 0;
-    static inline murivo::INotifyIcon* s_defaultNotifyIcon = nullptr;
 };

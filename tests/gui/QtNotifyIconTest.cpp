@@ -150,18 +150,21 @@ TEST(QtNotifyIcon, WorkAreaChangeReachesHiddenWindowsFromTheEventLoop) {
 
 #ifndef _WIN32
 // A Linux session without a tray host; Windows always has its notification area.
-TEST(QtNotifyIcon, WorkAreaChangeReachesTheTrayObject) {
-    // The whole road: screen signal, hidden window, CSystemTray's state.
+TEST(QtNotifyIcon, WorkAreaChangeLeavesAFailedIconToTheTrayHost) {
+    // The whole road: screen signal, hidden window, CSystemTray. An icon whose add failed is not
+    // pushed at the service again: the service shows it when a tray host comes.
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto icon = murivo::LoadTrayIconImage();
+    bool hostThere = false;
     murivo::QtNotifyIcon service;
+    service.SetTrayHostProbe([&] { return hostThere; });
     CSystemTray tray(service);
     EXPECT_FALSE(tray.Create({}, icon.get())) << "no tray offscreen: the first add fails";
-    ASSERT_TRUE(tray.IsAddPending());
+    hostThere = true;
     Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(tray.IsAddPending())
-        << "a work-area change clears the pending add of a hidden icon";
+    EXPECT_EQ(service.TrayIconFor(132), nullptr) << "the hidden icon was added again";
+    EXPECT_TRUE(tray.IsIconHidden());
 }
 #endif
 

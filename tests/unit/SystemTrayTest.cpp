@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct TrayCase {
     std::string name;
     std::vector<Step> steps;
     std::vector<SentRequest> sent;
-    bool hidden, removed, pending;
+    bool hidden, removed;
     bool deletedOnDestruction;
 };
 
@@ -71,7 +72,6 @@ TEST_P(SystemTrayStateTable, RequestsAndStateFollowTheEvents) {
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(tray.IsIconHidden(), c.hidden);
         EXPECT_EQ(tray.IsIconRemoved(), c.removed);
-        EXPECT_EQ(tray.IsAddPending(), c.pending);
         fake.requests.clear();
     }
     if (c.deletedOnDestruction) {
@@ -99,20 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  true,
                  true,
-                 false,
                  false},
-        TrayCase{"CreateAdds", {{Step::kCreate}}, {kAdd}, false, false, false, true},
-        TrayCase{"FailedCreateLeavesHiddenRemovedPending",
-                 {{Step::kCreate, false}},
-                 {kAdd},
-                 true,
-                 true,
-                 true,
-                 false},
+        TrayCase{"CreateAdds", {{Step::kCreate}}, {kAdd}, false, false, true},
+        TrayCase{
+            "FailedCreateLeavesHiddenRemoved", {{Step::kCreate, false}}, {kAdd}, true, true, false},
         TrayCase{"TaskbarCreatedWhileShownAddsAgain",
                  {{Step::kCreate}, {Step::kTaskbarCreated}},
                  {kAdd, kAdd},
-                 false,
                  false,
                  false,
                  true},
@@ -121,12 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {kAdd, kAdd},
                  true,
                  false,
-                 true,
                  true},
-        TrayCase{"TaskbarCreatedAfterFailedCreateOnlyMarksPending",
+        TrayCase{"TaskbarCreatedAfterFailedCreateSendsNothing",
                  {{Step::kCreate, false}, {Step::kTaskbarCreated}},
                  {kAdd},
-                 true,
                  true,
                  true,
                  false},
@@ -135,26 +126,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {kAdd, kAdd},
                  false,
                  false,
-                 false,
                  true},
         TrayCase{"FailedWorkAreaReAddSilencesLaterTaskbarCreated",
                  {{Step::kCreate}, {Step::kWorkAreaChanged, false}, {Step::kTaskbarCreated}},
                  {kAdd, kAdd},
                  true,
                  false,
-                 true,
                  true},
-        TrayCase{"WorkAreaAfterFailedCreateClearsPending",
+        TrayCase{"WorkAreaAfterFailedCreateSendsNothing",
                  {{Step::kCreate, false}, {Step::kTaskbarCreated}, {Step::kWorkAreaChanged}},
                  {kAdd},
                  true,
                  true,
-                 false,
                  false},
+        TrayCase{"TaskbarCreatedAfterAWorkAreaChangeOfAHiddenIconSendsNothing",
+                 {{Step::kCreate, false}, {Step::kWorkAreaChanged}, {Step::kTaskbarCreated}},
+                 {kAdd},
+                 true,
+                 true,
+                 false},
+        TrayCase{"ReAddAfterAFailedReAddIsStillRefused",
+                 {{Step::kCreate}, {Step::kTaskbarCreated, false}, {Step::kWorkAreaChanged}},
+                 {kAdd, kAdd},
+                 true,
+                 false,
+                 true},
         TrayCase{"OtherSettingChangesSendNothing",
                  {{Step::kCreate}, {Step::kOtherSettingChanged}},
                  {kAdd},
-                 false,
                  false,
                  false,
                  true}),
@@ -234,16 +233,29 @@ TEST(SystemTray, FailedDeleteIsNotRepeated) {
     EXPECT_EQ(fake.Count(Op::kDelete), 1);
 }
 
-TEST(SystemTray, DefaultNotifyIconServesTraysBuiltWithoutOne) {
-    FakeNotifyIcon fake;
-    CSystemTray::SetDefaultNotifyIcon(&fake);
-    {
-        CSystemTray tray;
-        EXPECT_TRUE(tray.Create({}, nullptr));
-    }
-    CSystemTray::SetDefaultNotifyIcon(nullptr);
-    EXPECT_EQ(fake.Count(Op::kAdd), 1);
-    EXPECT_EQ(fake.Count(Op::kDelete), 1);
+// The program's trays are built without a service: each makes the desktop's own when created.
+TEST(SystemTray, ATrayWithoutAServiceMakesItsOwnWhenCreated) {
+    FakeNotifyIcon* made = nullptr;
+    int madeCount = 0;
+    CSystemTray tray;
+    tray.SetNotifyIconFactory([&] {
+        ++madeCount;
+        auto fake = std::make_unique<FakeNotifyIcon>();
+        made = fake.get();
+        return fake;
+    });
+    EXPECT_EQ(madeCount, 0) << "made before the tray needed it";
+    EXPECT_TRUE(tray.Create({}, nullptr));
+    ASSERT_EQ(madeCount, 1);
+    EXPECT_EQ(made->Count(Op::kAdd), 1);
+    EXPECT_EQ(made->windows.size(), 1u);
+}
+
+TEST(SystemTray, WithoutAnyServiceThereIsNoIcon) {
+    CSystemTray tray;
+    EXPECT_FALSE(tray.Create({}, nullptr));
+    EXPECT_TRUE(tray.IsIconHidden());
+    tray.OnSettingChange(murivo::kSpiSetWorkArea, nullptr); // nothing to re-add with
 }
 
 } // namespace
