@@ -47,39 +47,6 @@ std::string EscapeValue(std::string_view text) {
     return out;
 }
 
-std::string UnescapeValue(std::string_view value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c != '\\' || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        char next = value[++i];
-        switch (next) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default: // not an escape of the value syntax: keep both characters
-            out += '\\';
-            out += next;
-        }
-    }
-    return out;
-}
-
 std::optional<std::vector<std::string>> SplitWords(std::string_view command) {
     std::vector<std::string> words;
     std::string word;

@@ -15,7 +15,6 @@ std::string QuoteArgument(std::string_view argument);
 
 // The string escapes of a desktop entry value (`\\`, `\n`, `\t`, `\r`), applied after quoting.
 std::string EscapeValue(std::string_view text);
-std::string UnescapeValue(std::string_view value);
 
 // Splits an Exec command into words (quoting rule only, no value escapes). Field codes stay in
 // the words as written; `%%` stays `%%`. Nothing for an unterminated quote or an empty command.

@@ -4,6 +4,7 @@
 
 #include "platform/DesktopEntryExec.h"
 #include "settings/AtomicFile.h"
+#include "text/Utf8.h"
 
 namespace murivo {
 
@@ -22,6 +23,20 @@ bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntri
     if (ec)
         return false;
     return WriteFileAtomically(file, FormatDesktopEntry(entries));
+}
+
+bool WriteProgramEntry(const std::filesystem::path& file, const std::filesystem::path& executable,
+                       const DesktopEntries& more) {
+    const std::string exe = executable.string();
+    if (!executable.is_absolute() || !IsUtf8(exe))
+        return false;
+    DesktopEntries entries{
+        {"Type", "Application"},      {"Name", "Murivo"},
+        {"Exec", QuoteArgument(exe)}, {"Icon", std::string(kDesktopAppId)},
+        {"Terminal", "false"},
+    };
+    entries.insert(entries.end(), more.begin(), more.end());
+    return WriteDesktopEntryFile(file, entries);
 }
 
 bool RemoveDesktopEntryFile(const std::filesystem::path& file) {

@@ -25,6 +25,13 @@ std::string FormatDesktopEntry(const DesktopEntries& entries);
 // written.
 bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntries& entries);
 
+// Writes an entry of Murivo's own that starts `executable` and nothing else: Type, Name, Exec
+// (the executable, quoted), Icon and Terminal, as the installed entry has them, then `more`.
+// False, leaving any old file as it was, when the executable is not a full path, is not UTF-8 (an
+// entry holds UTF-8 only) or the file cannot be written.
+bool WriteProgramEntry(const std::filesystem::path& file, const std::filesystem::path& executable,
+                       const DesktopEntries& more);
+
 // Deletes the file; true also when there was none, false when it could not be removed.
 bool RemoveDesktopEntryFile(const std::filesystem::path& file);
 

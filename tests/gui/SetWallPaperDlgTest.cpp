@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopEntryValue.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "platform/AutoStart.h"

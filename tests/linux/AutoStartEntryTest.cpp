@@ -2,13 +2,16 @@
 // is tested in tests/windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DesktopEntryValue.h"
 #include "TestFolder.h"
+#include "platform/AppRegistration.h"
 #include "platform/AutoStart.h"
 #include "platform/DesktopEntryExec.h"
 
@@ -23,18 +26,26 @@ protected:
     TestFolder dir;
     fs::path config = dir.Mkdir("config");
     fs::path entry = config / "autostart" / "net.murivo.Murivo.desktop";
-    std::optional<std::string> saved;
+    fs::path data = dir.Mkdir("data"); // XDG_DATA_HOME, for the menu entry
+    std::optional<std::string> saved, savedData;
 
+    static void Restore(const char* variable, const std::optional<std::string>& value) {
+        if (value)
+            setenv(variable, value->c_str(), 1);
+        else
+            unsetenv(variable);
+    }
     void SetUp() override {
         if (const char* value = std::getenv("XDG_CONFIG_HOME"))
             saved = value;
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            savedData = value;
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
     }
     void TearDown() override {
-        if (saved)
-            setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        Restore("XDG_CONFIG_HOME", saved);
+        Restore("XDG_DATA_HOME", savedData);
     }
 
     // Keys of the entry in file order, after checking it is the one group a launcher expects.
@@ -111,6 +122,26 @@ TEST_F(AutoStartTest, PathsAnEntryCannotHoldAreRefused) {
         EXPECT_FALSE(murivo::RegisterAutoStart(path)) << path;
         EXPECT_FALSE(fs::exists(entry)) << path;
     }
+}
+
+// The menu entry of --register is written by the same rules: it refuses the same paths.
+TEST_F(AutoStartTest, TheMenuEntryRefusesThePathsTheAutostartEntryRefuses) {
+    const fs::path menuEntry = murivo::ApplicationEntryPath();
+    EXPECT_EQ(menuEntry, data / "applications" / "net.murivo.Murivo.desktop");
+    for (const std::string& path :
+         {std::string("relative/murivo"), std::string("/tmp/not-utf8-\xff\xfe/murivo"),
+          std::string("/tmp/overlong-\xc0\xaf/murivo")}) {
+        EXPECT_FALSE(murivo::RegisterApplication(path)) << path;
+        EXPECT_FALSE(fs::exists(menuEntry)) << path;
+    }
+    ASSERT_TRUE(murivo::RegisterApplication("/opt/Murivo App/murivo"));
+    ASSERT_TRUE(murivo::RegisterAutoStart("/opt/Murivo App/murivo"));
+    EXPECT_EQ(LaunchedCommand(menuEntry), LaunchedCommand(entry));
+    const auto menuKeys = ReadEntry(menuEntry);
+    const auto autostartKeys = ReadEntry(entry);
+    // The keys the two share come first and alike; each adds its own after them.
+    ASSERT_GE(menuKeys.size(), 5u);
+    EXPECT_TRUE(std::equal(menuKeys.begin(), menuKeys.begin() + 5, autostartKeys.begin()));
 }
 
 TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {

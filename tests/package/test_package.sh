@@ -97,6 +97,12 @@ XDG_DATA_HOME=$data "$root/usr/bin/murivo" --register || fail "murivo --register
 own=$data/applications/$id.desktop
 [ -f "$own" ] || fail "--register wrote $(ls "$data/applications") instead of $id.desktop"
 grep -qx "Icon=$id" "$own" || fail "the --register entry's icon is not $id"
+# Every key the two entries share says the same, but Exec (the registering executable) and the
+# comment (the user's language); the autostart entry is written by the same rules.
+for key in Type Name Terminal Categories; do
+    installed=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/p' "$entry" | grep "^$key=")
+    grep -qxF "$installed" "$own" || fail "the --register entry's $key is not '$installed'"
+done
 desktop-file-validate "$own" || fail "desktop-file-validate $own"
 
 # The manual page names every option that --help lists.

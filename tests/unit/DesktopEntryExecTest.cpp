@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopEntryValue.h"
 #include "platform/DesktopEntryExec.h"
 
 using murivo::EscapeValue;

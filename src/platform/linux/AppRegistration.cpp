@@ -2,7 +2,6 @@
 // (platform/windows/AppIdRegistration.cpp).
 #include "platform/AppRegistration.h"
 
-#include "platform/DesktopEntryExec.h"
 #include "platform/DesktopEntryFile.h"
 #include "settings/IniLocation.h"
 #include "text/TextTable.h"
@@ -14,19 +13,12 @@ std::filesystem::path ApplicationEntryPath() {
 }
 
 bool RegisterApplication(const std::filesystem::path& executable) {
-    if (!executable.is_absolute() || UserDataHome().empty())
-        return false;
-    const std::string id(kDesktopAppId);
-    return WriteDesktopEntryFile(ApplicationEntryPath(),
-                                 {
-                                     {"Type", "Application"},
-                                     {"Name", "Murivo"},
-                                     {"Comment", SourceText(TextId::kTrayTip)},
-                                     {"Exec", QuoteArgument(executable.string())},
-                                     {"Icon", id},
-                                     {"Terminal", "false"},
-                                     {"Categories", "Utility;DesktopSettings;"},
-                                 });
+    return !UserDataHome().empty() &&
+           WriteProgramEntry(ApplicationEntryPath(), executable,
+                             {
+                                 {"Comment", SourceText(TextId::kTrayTip)},
+                                 {"Categories", "Utility;DesktopSettings;"},
+                             });
 }
 
 bool UnregisterApplication() {

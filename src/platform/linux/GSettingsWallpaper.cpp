@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/linux/WallpaperLog.h"
+#include "text/Utf8.h"
 
 namespace murivo {
 namespace {
@@ -125,7 +126,7 @@ bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
         value = uri.get();
     } else {
         const std::string& path = full.native();
-        if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
+        if (!IsUtf8(path)) {
             qCWarning(lcWallpaperChoice) << "MATE keeps the wallpaper as UTF-8 text; this path is"
                                          << "not UTF-8:" << QByteArray::fromStdString(path);
             return false;

@@ -14,6 +14,7 @@
 
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/WallpaperLog.h"
+#include "text/Utf8.h"
 
 namespace murivo {
 namespace {
@@ -59,7 +60,7 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
     if (path.empty())
         return false;
     // xfconf keeps strings, which must be UTF-8 on the bus.
-    if (QString::fromStdString(path).toStdString() != path) {
+    if (!IsUtf8(path)) {
         qCWarning(lcWallpaperXfce) << "xfconf keeps file names as UTF-8; this one is not:"
                                    << QByteArray::fromStdString(path);
         return false;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace murivo {
+
+// Whether `text` is well-formed UTF-8: no stray continuation byte, no truncated, overlong or
+// surrogate sequence, nothing above U+10FFFF. Desktop entries, GSettings strings and xfconf's D-Bus
+// strings hold only such text, so a file name that is not cannot be handed to them faithfully.
+bool IsUtf8(std::string_view text);
+
+} // namespace murivo
