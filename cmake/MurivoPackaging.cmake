@@ -14,19 +14,18 @@ install(TARGETS murivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The executable finds it by its place relative to itself.
 install(TARGETS murivo_desktop LIBRARY DESTINATION ${MURIVO_DESKTOP_MODULE_DIR})
 
-# The desktop entry starts the installed executable by its full path. The prefix is taken when
-# installing, not when configuring: `cmake --install --prefix` and cpack's /usr both differ from
-# the configured one.
-set(MURIVO_DESKTOP_IN ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.desktop.in)
+# The desktop entry starts the installed executable by its full path, quoted by the desktop
+# entry rules whatever the prefix holds; murivo_write_entry fills in the template as --register
+# does. The prefix is taken when installing, not when configuring: `cmake --install --prefix` and
+# cpack's /usr both differ from the configured one.
 set(MURIVO_DESKTOP_OUT ${CMAKE_BINARY_DIR}/install/${MURIVO_APP_ID}.desktop)
 install(CODE "
-    set(MURIVO_APP_ID \"${MURIVO_APP_ID}\")
     set(bindir \"${CMAKE_INSTALL_BINDIR}\")
     if(NOT IS_ABSOLUTE \"\${bindir}\")
         set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
     endif()
-    set(MURIVO_EXEC \"\${bindir}/murivo\")
-    configure_file(\"${MURIVO_DESKTOP_IN}\" \"${MURIVO_DESKTOP_OUT}\" @ONLY)
+    execute_process(COMMAND \"$<TARGET_FILE:murivo_write_entry>\" \"\${bindir}/murivo\"
+        \"${MURIVO_DESKTOP_OUT}\" COMMAND_ERROR_IS_FATAL ANY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
         TYPE FILE FILES \"${MURIVO_DESKTOP_OUT}\")
 ")

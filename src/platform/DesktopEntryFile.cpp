@@ -16,23 +16,33 @@ std::string FormatDesktopEntry(const DesktopEntries& entries) {
 }
 
 bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntries& entries) {
+    return WriteDesktopEntryText(file, FormatDesktopEntry(entries));
+}
+
+bool WriteDesktopEntryText(const std::filesystem::path& file, const std::string& text) {
     if (!file.has_filename() || !file.has_parent_path())
         return false;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec)
         return false;
-    return WriteFileAtomically(file, FormatDesktopEntry(entries));
+    return WriteFileAtomically(file, text);
 }
 
 bool WriteProgramEntry(const std::filesystem::path& file, const std::filesystem::path& executable,
-                       const DesktopEntries& more) {
+                       const std::vector<std::string>& arguments, const DesktopEntries& more) {
     const std::string exe = executable.string();
     if (!executable.is_absolute() || !IsUtf8(exe))
         return false;
+    std::string command = QuoteArgument(exe);
+    for (const std::string& argument : arguments) {
+        if (!IsUtf8(argument))
+            return false;
+        command += " " + QuoteArgument(argument);
+    }
     DesktopEntries entries{
-        {"Type", "Application"},      {"Name", "Murivo"},
-        {"Exec", QuoteArgument(exe)}, {"Icon", std::string(kDesktopAppId)},
+        {"Type", "Application"}, {"Name", "Murivo"},
+        {"Exec", command},       {"Icon", std::string(kDesktopAppId)},
         {"Terminal", "false"},
     };
     entries.insert(entries.end(), more.begin(), more.end());

@@ -25,12 +25,15 @@ std::string FormatDesktopEntry(const DesktopEntries& entries);
 // written.
 bool WriteDesktopEntryFile(const std::filesystem::path& file, const DesktopEntries& entries);
 
-// Writes an entry of Murivo's own that starts `executable` and nothing else: Type, Name, Exec
-// (the executable, quoted), Icon and Terminal, as the installed entry has them, then `more`.
-// False, leaving any old file as it was, when the executable is not a full path, is not UTF-8 (an
-// entry holds UTF-8 only) or the file cannot be written.
+// Writes an entry of Murivo's own that starts `executable` with `arguments` and nothing else: Type,
+// Name, Exec (the words quoted), Icon and Terminal, as the installed entry has them, then `more`.
+// False, leaving any old file as it was, when the executable is not a full path, a word is not
+// UTF-8 (an entry holds UTF-8 only) or the file cannot be written.
 bool WriteProgramEntry(const std::filesystem::path& file, const std::filesystem::path& executable,
-                       const DesktopEntries& more);
+                       const std::vector<std::string>& arguments, const DesktopEntries& more);
+
+// Replaces `file` atomically with an entry's whole text, as WriteDesktopEntryFile does.
+bool WriteDesktopEntryText(const std::filesystem::path& file, const std::string& text);
 
 // Deletes the file; true also when there was none, false when it could not be removed.
 bool RemoveDesktopEntryFile(const std::filesystem::path& file);

@@ -31,6 +31,12 @@ void SetIniPathOverride(const std::filesystem::path& file) {
     Override() = file;
 }
 
+std::filesystem::path IniPathOverride() {
+    if (Override().empty())
+        return {};
+    return std::filesystem::absolute(Override());
+}
+
 std::filesystem::path ExecutablePath() {
     return detail::RunningExecutable();
 }
@@ -48,8 +54,8 @@ std::filesystem::path UserDataHome() {
 }
 
 std::filesystem::path ResolveIniPath() {
-    if (!Override().empty())
-        return std::filesystem::absolute(Override());
+    if (std::filesystem::path named = IniPathOverride(); !named.empty())
+        return named;
     return IniPathFor(ExecutablePath());
 }
 

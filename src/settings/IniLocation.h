@@ -9,6 +9,8 @@
 namespace murivo {
 
 void SetIniPathOverride(const std::filesystem::path& file);
+// The file named with --config as a full path; empty when the program runs without one.
+std::filesystem::path IniPathOverride();
 std::filesystem::path ResolveIniPath();
 // The file for a program installed as `executable`, --config aside.
 std::filesystem::path IniPathFor(const std::filesystem::path& executable);

@@ -459,8 +459,10 @@ TEST_F(SetWallPaperDlgTest, OkFollowsTheAutostartBox) {
     const std::string value = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
     const auto words = murivo::SplitWords(murivo::UnescapeValue(value));
     ASSERT_TRUE(words.has_value());
+    // The dialog runs with its own settings file, which the log-in start is to use too.
     EXPECT_EQ(murivo::ExpandFieldCodes(*words, ""),
-              std::vector<std::string>{murivo::ExecutablePath().string()});
+              (std::vector<std::string>{murivo::ExecutablePath().string(), "--config",
+                                        murivo::ResolveIniPath().string()}));
 #endif
 
     dialog = Open();

@@ -14,6 +14,7 @@
 #include "platform/AppRegistration.h"
 #include "platform/AutoStart.h"
 #include "platform/DesktopEntryExec.h"
+#include "settings/IniLocation.h"
 
 namespace fs = std::filesystem;
 using Words = std::vector<std::string>;
@@ -44,6 +45,7 @@ protected:
         setenv("XDG_DATA_HOME", data.c_str(), 1);
     }
     void TearDown() override {
+        murivo::SetIniPathOverride({});
         Restore("XDG_CONFIG_HOME", saved);
         Restore("XDG_DATA_HOME", savedData);
     }
@@ -58,6 +60,21 @@ protected:
         while (std::getline(in, line)) {
             const size_t eq = line.find('=');
             EXPECT_NE(eq, std::string::npos) << line;
+            if (eq != std::string::npos)
+                keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        }
+        return keys;
+    }
+
+    // Keys of an entry's [Desktop Entry] group, which its action groups follow.
+    static std::vector<std::pair<std::string, std::string>> MainGroup(const fs::path& file) {
+        std::istringstream in(TestFolder::Read(file));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "[Desktop Entry]");
+        std::vector<std::pair<std::string, std::string>> keys;
+        while (std::getline(in, line) && !line.empty() && line[0] != '[') {
+            const size_t eq = line.find('=');
             if (eq != std::string::npos)
                 keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
         }
@@ -100,6 +117,29 @@ TEST_F(AutoStartTest, EntryStartsExactlyTheExecutableWhateverItsPath) {
     }
 }
 
+TEST_F(AutoStartTest, AProgramWithItsOwnSettingsFileStartsWithItAtLogIn) {
+    const struct {
+        fs::path named;
+        std::string expected;
+    } cases[] = {
+        {"/home/u/my murivo.ini", "/home/u/my murivo.ini"},
+        {"/tmp/\"q\" $HOME 100%/m.ini", "/tmp/\"q\" $HOME 100%/m.ini"},
+        // Named relative to where it ran: the log-in starts elsewhere.
+        {"rel/m.ini", (fs::current_path() / "rel/m.ini").string()},
+    };
+    for (const auto& c : cases) {
+        murivo::SetIniPathOverride(c.named);
+        ASSERT_TRUE(murivo::RegisterAutoStart("/opt/Murivo App/murivo")) << c.named;
+        EXPECT_EQ(LaunchedCommand(entry),
+                  (Words{"/opt/Murivo App/murivo", "--config", c.expected}));
+    }
+    murivo::SetIniPathOverride("/tmp/\xff\xfe.ini");
+    EXPECT_FALSE(murivo::RegisterAutoStart("/usr/bin/murivo"));
+    murivo::SetIniPathOverride({});
+    ASSERT_TRUE(murivo::RegisterAutoStart("/usr/bin/murivo"));
+    EXPECT_EQ(LaunchedCommand(entry), Words{"/usr/bin/murivo"});
+}
+
 TEST_F(AutoStartTest, EntryNamesTheProgramAndOverwritesAnEarlierOne) {
     ASSERT_TRUE(murivo::RegisterAutoStart("/old/place/murivo"));
     ASSERT_TRUE(murivo::RegisterAutoStart("/new/place/murivo"));
@@ -136,12 +176,15 @@ TEST_F(AutoStartTest, TheMenuEntryRefusesThePathsTheAutostartEntryRefuses) {
     }
     ASSERT_TRUE(murivo::RegisterApplication("/opt/Murivo App/murivo"));
     ASSERT_TRUE(murivo::RegisterAutoStart("/opt/Murivo App/murivo"));
-    EXPECT_EQ(LaunchedCommand(menuEntry), LaunchedCommand(entry));
-    const auto menuKeys = ReadEntry(menuEntry);
-    const auto autostartKeys = ReadEntry(entry);
-    // The keys the two share come first and alike; each adds its own after them.
-    ASSERT_GE(menuKeys.size(), 5u);
-    EXPECT_TRUE(std::equal(menuKeys.begin(), menuKeys.begin() + 5, autostartKeys.begin()));
+    // Every key of the autostart entry but its own says the same in the menu entry's main group,
+    // the command included.
+    const auto menuKeys = MainGroup(menuEntry);
+    for (const auto& key : ReadEntry(entry)) {
+        if (key.first == "X-GNOME-Autostart-enabled")
+            continue;
+        EXPECT_NE(std::find(menuKeys.begin(), menuKeys.end(), key), menuKeys.end())
+            << key.first << "=" << key.second;
+    }
 }
 
 TEST_F(AutoStartTest, UnwritableAutostartFolderFailsAndLeavesNothingBehind) {

@@ -81,29 +81,47 @@ appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" || fail "appst
 # The tree as a whole: the metainfo's launchable is the installed desktop entry.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 ||
     { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree"; }
-grep -qx "Exec=/usr/bin/murivo" "$entry" || fail "the entry does not start /usr/bin/murivo"
+grep -qx 'Exec="/usr/bin/murivo"' "$entry" || fail "the entry does not start /usr/bin/murivo"
+grep -qx "TryExec=/usr/bin/murivo" "$entry" || fail "the entry's TryExec is not /usr/bin/murivo"
 grep -qx "Icon=$id" "$entry" || fail "the entry's icon is not $id"
+# The windows' class (WM_CLASS), so a dock groups them under the entry.
+grep -qx "StartupWMClass=murivo" "$entry" || fail "the entry's StartupWMClass is not murivo"
 # Launchers and docks offer the commands for the running program as the entry's actions.
 grep -qx "Actions=next;previous;pause;settings;" "$entry" || fail "the entry lacks its actions"
 for action in next previous pause settings; do
-    sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$entry" | grep -qx "Exec=/usr/bin/murivo --$action" ||
+    sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$entry" | grep -qx "Exec=\"/usr/bin/murivo\" --$action" ||
         fail "the entry's action $action does not run murivo --$action"
 done
 
-# The entry the program writes for its menu has the installed entry's name and icon, so it takes
-# the installed one's place instead of adding a second Murivo.
+# The entry the program writes for its menu is the installed one for the running executable, so
+# it takes the installed one's place with every key, the actions and translations included.
 data=$work/data
 XDG_DATA_HOME=$data "$root/usr/bin/murivo" --register || fail "murivo --register"
 own=$data/applications/$id.desktop
 [ -f "$own" ] || fail "--register wrote $(ls "$data/applications") instead of $id.desktop"
-grep -qx "Icon=$id" "$own" || fail "the --register entry's icon is not $id"
-# Every key the two entries share says the same, but Exec (the registering executable) and the
-# comment (the user's language); the autostart entry is written by the same rules.
-for key in Type Name Terminal Categories; do
-    installed=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/p' "$entry" | grep "^$key=")
-    grep -qxF "$installed" "$own" || fail "the --register entry's $key is not '$installed'"
-done
 desktop-file-validate "$own" || fail "desktop-file-validate $own"
+sed "s|$root/usr/bin/murivo|/usr/bin/murivo|" "$own" | diff -u "$entry" - ||
+    fail "the --register entry differs from the installed one (above)"
+
+# Installed under a prefix with a blank and a quote: the entry still validates, GIO still takes
+# it and starts that executable (which, without a display, says so and ends), and the README's
+# removal command removes every installed file.
+prefix="$work/pre fix \"q\""
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "cmake --install --prefix '$prefix'"; }
+odd_entry="$prefix/share/applications/$id.desktop"
+desktop-file-validate "$odd_entry" || fail "desktop-file-validate $odd_entry"
+launched=$work/launched.log
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" gio launch "$odd_entry" >"$launched" 2>&1 ||
+    { cat "$launched" >&2; fail "gio launch $odd_entry"; }
+deadline=$(($(date +%s) + 20))
+until grep -q "^murivo: " "$launched"; do
+    [ "$(date +%s)" -lt "$deadline" ] || { cat "$launched" >&2; fail "GIO did not start $prefix/bin/murivo"; }
+    sleep 0.1
+done
+(cd "$build" && xargs -d '\n' rm -f -- <install_manifest.txt) || fail "the README's removal command"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "the removal command left: $left"
 
 # The manual page names every option that --help lists.
 man=$(gzip -dc "$share/man/man1/murivo.1.gz" | sed 's/\\-/-/g')

@@ -3,8 +3,9 @@
 #include "platform/AppRegistration.h"
 
 #include "platform/DesktopEntryFile.h"
+#include "platform/DesktopEntryTemplate.h"
 #include "settings/IniLocation.h"
-#include "text/TextTable.h"
+#include "text/Utf8.h"
 
 namespace murivo {
 
@@ -13,12 +14,12 @@ std::filesystem::path ApplicationEntryPath() {
 }
 
 bool RegisterApplication(const std::filesystem::path& executable) {
-    return !UserDataHome().empty() &&
-           WriteProgramEntry(ApplicationEntryPath(), executable,
-                             {
-                                 {"Comment", SourceText(TextId::kTrayTip)},
-                                 {"Categories", "Utility;DesktopSettings;"},
-                             });
+    const std::string exe = executable.string();
+    if (!executable.is_absolute() || !IsUtf8(exe) || UserDataHome().empty())
+        return false;
+    // The installed entry's every key, so this one can take its place in the menu.
+    return WriteDesktopEntryText(ApplicationEntryPath(),
+                                 FillDesktopEntry(DesktopEntryTemplate(), executable));
 }
 
 bool UnregisterApplication() {

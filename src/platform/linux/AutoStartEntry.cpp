@@ -6,6 +6,7 @@
 #include "settings/IniLocation.h"
 
 #include <string>
+#include <vector>
 
 namespace murivo {
 
@@ -18,8 +19,12 @@ std::filesystem::path AutoStartEntryPath() {
 
 bool RegisterAutoStart(const std::filesystem::path& executable) {
     const std::filesystem::path entry = AutoStartEntryPath();
+    // A program that runs with its own settings file starts with it at log-on too.
+    std::vector<std::string> arguments;
+    if (const std::filesystem::path config = IniPathOverride(); !config.empty())
+        arguments = {"--config", config.string()};
     return !entry.empty() &&
-           WriteProgramEntry(entry, executable, {{"X-GNOME-Autostart-enabled", "true"}});
+           WriteProgramEntry(entry, executable, arguments, {{"X-GNOME-Autostart-enabled", "true"}});
 }
 
 bool UnregisterAutoStart() {
