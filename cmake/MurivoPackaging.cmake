@@ -67,7 +67,17 @@ else()
         RENAME murivo.1)
 endif()
 install(FILES ${MURIVO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/murivo)
+# The licence as Debian's machine-readable copyright file, and the changelog a native package
+# carries, compressed the same way.
+install(FILES ${CMAKE_SOURCE_DIR}/res/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/murivo)
+if(MURIVO_GZIP)
+    set(MURIVO_CHANGELOG ${CMAKE_BINARY_DIR}/install/changelog.gz)
+    add_custom_command(OUTPUT ${MURIVO_CHANGELOG}
+        COMMAND ${MURIVO_GZIP} -9nc ${CMAKE_SOURCE_DIR}/res/debian/changelog > ${MURIVO_CHANGELOG}
+        DEPENDS ${CMAKE_SOURCE_DIR}/res/debian/changelog)
+    add_custom_target(murivo_changelog ALL DEPENDS ${MURIVO_CHANGELOG})
+    install(FILES ${MURIVO_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/murivo)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME murivo)
@@ -75,10 +85,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Murivo developers")
 set(CPACK_PACKAGE_CONTACT "Murivo developers <developers@murivo.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tray utility that changes the desktop wallpaper")
+# Lines of at most 79 characters, as the control file's extended description wants them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Murivo lives in the notification area and changes the desktop wallpaper by itself, from\n\
-the JPEG and BMP pictures beneath the folders you name, in order or shuffled, at an interval\n\
-from one second to 24 hours.")
+    "Murivo lives in the notification area and changes the desktop wallpaper by\n\
+itself, from the JPEG and BMP pictures beneath the folders you name, in order\n\
+or shuffled, at an interval from one second to 24 hours.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

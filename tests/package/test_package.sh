@@ -36,6 +36,13 @@ for name in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 l
 done
 dpkg-deb -f "$deb" Recommends | grep -qw fonts-nanum || fail "Recommends lacks fonts-nanum"
 
+# Debian's own checker: no error and no warning (its informational notes are printed).
+lintian --allow-root --info "$deb" >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+if grep -E '^[EW]: ' "$work/lintian.log"; then
+    fail "lintian reports errors or warnings (above)"
+fi
+
 root=$work/root
 dpkg -x "$deb" "$root"
 share=$root/usr/share
@@ -44,10 +51,11 @@ found=$(cd "$root" && find . ! -type d | sort)
 echo "$found"
 expected=$(sort <<END
 ./usr/bin/murivo
-./usr/lib/murivo/murivo-desktop.so
+./usr/libexec/murivo/murivo-desktop.so
 ./usr/share/applications/$id.desktop
 ./usr/share/dbus-1/interfaces/$id.xml
-./usr/share/doc/murivo/LICENSE
+./usr/share/doc/murivo/changelog.gz
+./usr/share/doc/murivo/copyright
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
 ./usr/share/icons/hicolor/32x32/apps/$id.png
@@ -74,6 +82,8 @@ echo "murivo --version: $out"
 [ "$out" = "murivo $version" ] || fail "--version says '$out', the package is $version"
 grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo has no release $version"
+gzip -dc "$share/doc/murivo/changelog.gz" | head -n 1 | grep -q "^murivo ($version) " ||
+    fail "the changelog's newest entry is not $version"
 
 entry=$share/applications/$id.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
@@ -134,5 +144,38 @@ echo "$man_ko" | grep -q "^\.TH MURIVO 1 .*\"Murivo $version\"" || fail "the Kor
 for option in $options; do
     echo "$man" | grep -q -- "$option" || fail "the manual page lacks $option"
     echo "$man_ko" | grep -q -- "$option" || fail "the Korean manual page lacks $option"
+done
+
+# Both pages as man shows them on an 80-column terminal: no tag of a tagged paragraph runs into
+# its description.
+for page in "$share/man/man1/murivo.1.gz" "$share/man/ko/man1/murivo.1.gz"; do
+    gzip -dc "$page" >"$work/page.1"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/page.1" >"$work/page.txt" 2>"$work/man.log" ||
+        { cat "$work/man.log" >&2; fail "man -l $page"; }
+    /usr/bin/python3 "$(dirname "$0")/check_man_tags.py" "$work/page.1" "$work/page.txt" ||
+        fail "$page renders a tag glued to its text"
+done
+
+# The page man picks is in the language --help speaks, for the locales the program tells apart
+# (compiled here, as a container may have none). Two cases differ, by man's own rules: under C or
+# POSIX man shows the English page while the program speaks Korean, and man prefers a page in the
+# locale's language to one that LANGUAGE names first (LANG=ko_KR.UTF-8 LANGUAGE=de:en: Korean).
+locales=$work/locales
+mkdir -p "$locales"
+for locale in ko_KR de_DE en_US; do
+    localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" 2>/dev/null ||
+        fail "localedef $locale.UTF-8"
+done
+for variables in "LANG=ko_KR.UTF-8" "LANG=de_DE.UTF-8" "LANG=en_US.UTF-8" \
+    "LANG=de_DE.UTF-8 LANGUAGE=de:ko"; do
+    # shellcheck disable=SC2086
+    help=$(env -i LOCPATH="$locales" $variables "$root/usr/bin/murivo" --help | head -n 1)
+    # shellcheck disable=SC2086
+    page=$(env -i PATH="$PATH" LOCPATH="$locales" MANPATH="$share/man" MANWIDTH=80 $variables \
+        man murivo 2>/dev/null | grep -m1 -E '^(NAME|이름)$')
+    case "$help|$page" in
+    "Usage: murivo [options]|NAME" | "사용법: murivo [옵션]|이름") echo "$variables: $help / $page" ;;
+    *) fail "$variables: --help says '$help' but man shows the page headed '$page'" ;;
+    esac
 done
 echo "ok"

@@ -63,7 +63,8 @@ inline std::string AsOrdinaryUser(const std::filesystem::path& folder,
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "child failed: " + std::to_string(status) + " " + out;
     // Root takes the folder back so the fixture can remove it.
-    lchown(folder.c_str(), 0, 0);
+    if (lchown(folder.c_str(), 0, 0) != 0)
+        return "the folder could not be taken back: " + out;
     return out;
 #endif
 }
