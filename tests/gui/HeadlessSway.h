@@ -30,12 +30,19 @@ public:
         return RunProgram({"sway", "--version"}, std::chrono::seconds(10), &version).Succeeded();
     }
 
-    explicit HeadlessSway(const std::filesystem::path& dir) : m_run(dir / "run") {
+    // `ownBackground`: a picture for sway's own background from the start, as the default
+    // configuration sets one; none when empty. The configuration also has a variable, as most
+    // do, which sway replaces in commands.
+    explicit HeadlessSway(const std::filesystem::path& dir,
+                          const std::filesystem::path& ownBackground = {})
+        : m_run(dir / "run") {
         namespace fs = std::filesystem;
         std::vector<std::string> argv = {"sway", "-c", (dir / "sway.config").native()};
-        // No background of its own (a swaybg that sway started would cover ours), and a
-        // variable as most configurations have, which sway replaces in commands.
-        std::ofstream(dir / "sway.config") << "set $mod Mod4\n";
+        std::ofstream config(dir / "sway.config");
+        config << "set $mod Mod4\n";
+        if (!ownBackground.empty())
+            config << "output * bg " << ownBackground.native() << " fill\n";
+        config.close();
         fs::create_directories(m_run);
         fs::permissions(m_run, fs::perms::owner_all);
         if (geteuid() == 0) {
@@ -110,6 +117,28 @@ public:
         if (image.isNull())
             return std::nullopt;
         return image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+    }
+
+    // The colour at (x, y) of the whole layout, read by grim from that one pixel (a few
+    // milliseconds, so the screen can be sampled every 20 ms); nullopt without one.
+    static std::optional<QRgb> PixelAt(int x, int y) {
+        std::string ppm;
+        const std::string region = std::to_string(x) + "," + std::to_string(y) + " 1x1";
+        if (!RunProgram({"grim", "-g", region, "-t", "ppm", "-"}, std::chrono::seconds(10), &ppm)
+                 .Succeeded() ||
+            ppm.size() < 3)
+            return std::nullopt;
+        const auto byte = [&](size_t i) { return static_cast<unsigned char>(ppm[i]); };
+        const size_t end = ppm.size();
+        return qRgb(byte(end - 3), byte(end - 2), byte(end - 1)) & 0xffffff;
+    }
+
+    // Adds a headless output (placed right of the others); true when sway did.
+    static bool CreateOutput() {
+        std::string reply;
+        return RunProgram({"swaymsg", "create_output"}, std::chrono::seconds(10), &reply)
+                   .Succeeded() &&
+               reply.find("\"success\": true") != std::string::npos;
     }
 
 private:

@@ -4,12 +4,12 @@
 
 namespace murivo {
 
-bool PictureReloadName::Stamp::operator==(const Stamp& other) const {
+bool FileStamp::operator==(const FileStamp& other) const {
     return device == other.device && inode == other.inode && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-bool PictureReloadName::StampOf(const std::string& path, Stamp& stamp) {
+bool FileStamp::Of(const std::string& path, FileStamp& stamp) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return false;
@@ -25,9 +25,9 @@ std::string PictureReloadName::OtherSpelling(const std::string& fullPath) {
 }
 
 std::string PictureReloadName::NameFor(const std::string& fullPath) {
-    Stamp stamp;
+    FileStamp stamp;
     m_seenPath.clear();
-    if (!StampOf(fullPath, stamp))
+    if (!FileStamp::Of(fullPath, stamp))
         return fullPath;
     m_seenPath = fullPath;
     m_seenStamp = stamp;

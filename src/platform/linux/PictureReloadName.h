@@ -6,6 +6,18 @@
 
 namespace murivo {
 
+// What tells new contents under the same name: the file's device, inode, size and modification
+// time (an editor writing in place changes the size or time, a rename the inode).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& other) const;
+    // False when `path` cannot be looked at.
+    static bool Of(const std::string& path, FileStamp& stamp);
+};
+
 // The name under which a desktop gets a picture. Desktops ignore a name they already show, so
 // new contents written under that name would never appear, and blanking the setting first
 // makes the screen flash. Instead, when the file changed since it was last applied (another
@@ -26,20 +38,11 @@ public:
     static std::string OtherSpelling(const std::string& fullPath);
 
 private:
-    struct Stamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        bool operator==(const Stamp& other) const;
-    };
-    static bool StampOf(const std::string& path, Stamp& stamp);
-
     std::string m_lastPath;
     std::string m_lastName;
-    Stamp m_lastStamp;
+    FileStamp m_lastStamp;
     std::string m_seenPath;
-    Stamp m_seenStamp;
+    FileStamp m_seenStamp;
 };
 
 } // namespace murivo

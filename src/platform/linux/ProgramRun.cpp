@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -20,18 +22,40 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxOutput = 64 * 1024;
 
-// outputFd >= 0 becomes the program's stdout.
-pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error) {
+// Our environment with `extra` (NAME=VALUE) set on top; it points into `extra` and environ.
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<char*> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name(*entry, std::strcspn(*entry, "="));
+        bool replaced = false;
+        for (const std::string& added : extra)
+            replaced = replaced || (added.size() > name.size() && added[name.size()] == '=' &&
+                                    added.compare(0, name.size(), name) == 0);
+        if (!replaced)
+            entries.push_back(*entry);
+    }
+    for (const std::string& added : extra)
+        entries.push_back(const_cast<char*>(added.c_str()));
+    entries.push_back(nullptr);
+    return entries;
+}
+
+// outputFd >= 0 becomes the program's stdout, options.stderrFd >= 0 its stderr.
+pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error,
+            const ProgramStartOptions& options = {}) {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> environment = EnvironmentWith(options.environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (outputFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    if (options.stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.stderrFd, STDERR_FILENO);
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
@@ -51,7 +75,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error) {
     posix_spawnattr_setsigdefault(&attributes, &signals);
 
     pid_t pid = -1;
-    error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
@@ -169,12 +193,13 @@ ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::m
     return result;
 }
 
-pid_t StartProgram(const std::vector<std::string>& argv, int& error) {
+pid_t StartProgram(const std::vector<std::string>& argv, int& error,
+                   const ProgramStartOptions& options) {
     if (argv.empty() || argv.front().empty()) {
         error = ENOENT;
         return -1;
     }
-    return Spawn(argv, -1, error);
+    return Spawn(argv, -1, error, options);
 }
 
 bool ProgramStillRuns(pid_t pid, int* waitStatus) {

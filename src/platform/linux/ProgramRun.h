@@ -25,9 +25,16 @@ struct ProgramRunResult {
 ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
                             std::string* output = nullptr);
 
+// What a started program gets besides its arguments.
+struct ProgramStartOptions {
+    int stderrFd = -1;                    // its stderr when >= 0, else ours
+    std::vector<std::string> environment; // NAME=VALUE entries set on top of ours
+};
+
 // Starts argv like RunProgram, in its own process group, and returns at once: its pid, or -1
 // with `error` set to errno. The caller owns it and must reap it (EndProgram).
-pid_t StartProgram(const std::vector<std::string>& argv, int& error);
+pid_t StartProgram(const std::vector<std::string>& argv, int& error,
+                   const ProgramStartOptions& options = {});
 
 // Whether a program from StartProgram still runs; reaps it (and forgets it) once it has ended.
 // `waitStatus` gets its wait status when it has ended.

@@ -1,13 +1,17 @@
 #include "platform/linux/SwaybgWallpaper.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/ProgramRun.h"
+#include "platform/linux/SwaybgDrawTrace.h"
 #include "platform/linux/WallpaperLog.h"
 
 namespace murivo {
@@ -15,26 +19,49 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kEndGrace{2'000};
+constexpr std::chrono::milliseconds kTraceStep{5};
 
-// Whether `pid` runs through `settle`; false (with its wait status) as soon as it ends.
-bool KeepsRunning(pid_t pid, std::chrono::milliseconds settle, int& waitStatus) {
-    const Clock::time_point deadline = Clock::now() + settle;
-    while (ProgramStillRuns(pid, &waitStatus)) {
-        if (Clock::now() >= deadline)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Reads what was added to the memory file since `offset` into the trace.
+void ReadMore(int fd, off_t& offset, SwaybgDrawTrace& trace) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        trace.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        offset += n;
     }
-    return false;
+}
+
+enum class DrawOutcome { kDrawn, kEnded, kStillWaiting };
+
+// Follows the swaybg's trace in `fd` until it has drawn, has ended, or `timeout` passed.
+DrawOutcome WaitUntilDrawn(pid_t pid, int fd, std::chrono::milliseconds timeout, int& waitStatus,
+                           SwaybgDrawTrace& trace) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    off_t offset = 0;
+    for (;;) {
+        ReadMore(fd, offset, trace);
+        if (trace.AllDrawn())
+            return DrawOutcome::kDrawn;
+        if (!ProgramStillRuns(pid, &waitStatus))
+            return DrawOutcome::kEnded;
+        if (Clock::now() >= deadline)
+            return DrawOutcome::kStillWaiting;
+        std::this_thread::sleep_for(kTraceStep);
+    }
 }
 
 } // namespace
 
-SwaybgWallpaper::SwaybgWallpaper(std::string program, std::chrono::milliseconds settle)
-    : m_program(std::move(program)), m_settle(settle) {}
+SwaybgWallpaper::SwaybgWallpaper(std::string program, std::chrono::milliseconds drawTimeout)
+    : m_program(std::move(program)), m_drawTimeout(drawTimeout) {}
 
 SwaybgWallpaper::~SwaybgWallpaper() {
-    if (m_current > 0)
-        EndProgram(m_current, kEndGrace);
+    if (m_current.pid > 0)
+        EndProgram(m_current.pid, kEndGrace);
 }
 
 std::vector<std::string> SwaybgWallpaper::ArgumentsFor(const std::string& fullPath) const {
@@ -42,35 +69,78 @@ std::vector<std::string> SwaybgWallpaper::ArgumentsFor(const std::string& fullPa
     return {m_program, "-i", fullPath, "-m", "fill"};
 }
 
-bool SwaybgWallpaper::Apply(const std::filesystem::path& picture) {
-    const std::string path = UsablePicturePath(picture, lcWallpaperSwaybg());
-    if (path.empty())
-        return false;
-    if (m_current > 0 && !ProgramStillRuns(m_current)) {
-        qCInfo(lcWallpaperSwaybg) << "the previous swaybg" << m_current << "had ended";
-        m_current = -1;
+bool SwaybgWallpaper::FollowsSway() const {
+    return SwayOwnBackground::SwayRuns();
+}
+
+bool SwaybgWallpaper::AlreadyDraws(const std::string& path) {
+    if (m_current.pid > 0 && !ProgramStillRuns(m_current.pid)) {
+        qCInfo(lcWallpaperSwaybg) << "the previous swaybg" << m_current.pid << "had ended";
+        m_current = {};
     }
+    FileStamp stamp;
+    return m_current.pid > 0 && path == m_current.path && FileStamp::Of(path, stamp) &&
+           stamp == m_current.stamp;
+}
+
+bool SwaybgWallpaper::StartDrawing(const std::string& path, Drawing& next) {
+    // A memory file rather than a pipe: swaybg never blocks on a full pipe, however long it runs.
+    const int trace = memfd_create("murivo-swaybg", MFD_CLOEXEC);
+    if (trace < 0) {
+        qCWarning(lcWallpaperSwaybg)
+            << "no memory file for swaybg's trace:" << std::strerror(errno);
+        return false;
+    }
+    next.path = path;
+    FileStamp::Of(path, next.stamp);
     int error = 0;
-    const pid_t next = StartProgram(ArgumentsFor(path), error);
-    if (next < 0) {
+    next.pid = StartProgram(ArgumentsFor(path), error, {trace, {"WAYLAND_DEBUG=client"}});
+    if (next.pid < 0) {
+        close(trace);
         qCWarning(lcWallpaperSwaybg)
             << m_program.c_str() << "could not start:" << std::strerror(error);
         return false;
     }
     int waitStatus = 0;
-    if (!KeepsRunning(next, m_settle, waitStatus)) {
-        if (WIFEXITED(waitStatus))
-            qCWarning(lcWallpaperSwaybg) << m_program.c_str() << "exited at once with status"
-                                         << WEXITSTATUS(waitStatus) << "for" << path.c_str();
-        else
-            qCWarning(lcWallpaperSwaybg)
-                << m_program.c_str() << "ended at once for" << path.c_str();
+    SwaybgDrawTrace drawn;
+    const DrawOutcome outcome = WaitUntilDrawn(next.pid, trace, m_drawTimeout, waitStatus, drawn);
+    close(trace);
+    if (outcome == DrawOutcome::kEnded) {
+        qCWarning(lcWallpaperSwaybg)
+            << m_program.c_str() << "ended at once"
+            << (WIFEXITED(waitStatus) ? "with status " + std::to_string(WEXITSTATUS(waitStatus))
+                                      : std::string())
+                   .c_str()
+            << "for" << path.c_str() << ":" << drawn.Messages().c_str();
         return false; // the old one, if any, still draws the previous picture
     }
-    if (m_current > 0)
-        EndProgram(m_current, kEndGrace);
-    m_current = next;
-    qCInfo(lcWallpaperSwaybg) << "swaybg" << next << "draws" << path.c_str();
+    if (outcome == DrawOutcome::kStillWaiting)
+        qCWarning(lcWallpaperSwaybg) << "swaybg" << next.pid << "has drawn nothing after"
+                                     << m_drawTimeout.count() << "ms; taken as started";
+    return true;
+}
+
+bool SwaybgWallpaper::Apply(const std::filesystem::path& picture) {
+    const std::string path = UsablePicturePath(picture, lcWallpaperSwaybg());
+    if (path.empty())
+        return false;
+    if (AlreadyDraws(path)) {
+        qCInfo(lcWallpaperSwaybg) << "swaybg" << m_current.pid << "already draws" << path.c_str();
+        return true;
+    }
+    Drawing next;
+    if (!StartDrawing(path, next))
+        return false;
+    // The new swaybg sits below sway's own background: sway ends its own and starts it anew
+    // below ours, while the old swaybg still covers the output.
+    if (FollowsSway() && !m_sway.Show(path)) {
+        EndProgram(next.pid, kEndGrace);
+        return false;
+    }
+    if (m_current.pid > 0)
+        EndProgram(m_current.pid, kEndGrace);
+    m_current = std::move(next);
+    qCInfo(lcWallpaperSwaybg) << "swaybg" << m_current.pid << "draws" << path.c_str();
     return true;
 }
 
