@@ -2,7 +2,7 @@
 (xfdesktop, pcmanfm, pcmanfm-qt, caja, plasmashell, gnome-shell, Cinnamon's csd-background) under
 Xvfb with a private session bus: reading the colour on screen fast enough to catch a flash, and the checks every desktop
 gets (the picture shows, applying it again shows nothing else, new contents under the same name
-show)."""
+show, also when they came while Murivo was not running)."""
 
 import ctypes
 import os
@@ -193,6 +193,16 @@ class ApplyChecks:
             self.test.assertTrue(near(self.colour_at(), COLOURS[colour]), "%s stayed on screen" % colour)
             previous = colour
         self.test.assertIsNone(proc.poll(), harness.read_text(log))
+        proc.terminate()
+        self.test.assertEqual(proc.wait(timeout=10), 0)
+
+        # New contents while Murivo is not running: the desktop still holds the path, and the
+        # next start's first set must show them all the same.
+        rewrite_picture(picture, "magenta", self.size, replace=False)
+        proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini], "murivo-restart.log",
+                                         dict(BACKEND_LOG, **env))
+        self.test.addCleanup(lambda: proc.poll() is None and proc.terminate())
+        self.wait_colour("magenta")
         proc.terminate()
         self.test.assertEqual(proc.wait(timeout=10), 0)
 

@@ -31,7 +31,7 @@ class LxqtDesktopTest(harness.DesktopTestCase):
         harness.start_session_bus(desk)
         # No system defaults: the profile's mode is then "none", which draws no picture at all.
         desk.env["XDG_CONFIG_DIRS"] = os.path.join(desk.tmp, "no-defaults")
-        harness.spawn_logged(desk, ["pcmanfm-qt", "--desktop"], "pcmanfm-qt.log")
+        pcmanfm, _ = harness.spawn_logged(desk, ["pcmanfm-qt", "--desktop"], "pcmanfm-qt.log")
         settings = os.path.join(desk.env["XDG_CONFIG_HOME"], "pcmanfm-qt/default/settings.conf")
         wait_for(lambda: real_desktop.bus_has_name(desk, "org.pcmanfm.PCManFM"), timeout=20,
                  what="pcmanfm-qt on the bus")
@@ -65,6 +65,29 @@ class LxqtDesktopTest(harness.DesktopTestCase):
         wait_for(lambda: "pcmanfm-qt took --set-wallpaper=" in harness.read_text(log), timeout=20,
                  what="the apply in the log")
         self.assertNotIn("--wallpaper-mode", harness.read_text(log))
+        self.assertEqual(self.stop(proc), 0)
+
+        # The profile of an LXQt session, its folder there but empty (as after a first log-in),
+        # with the system's defaults: pcmanfm-qt then ignores those and runs in the mode "none".
+        # The one picture of "once at start" must show all the same.
+        pcmanfm.terminate()
+        pcmanfm.wait(timeout=10)
+        wait_for(lambda: not real_desktop.bus_has_name(desk, "org.pcmanfm.PCManFM"), timeout=20,
+                 what="pcmanfm-qt off the bus")
+        desk.env["XDG_CONFIG_DIRS"] = "/etc/xdg:/usr/share"
+        os.makedirs(os.path.join(desk.env["XDG_CONFIG_HOME"], "pcmanfm-qt/lxqt"))
+        harness.spawn_logged(desk, ["pcmanfm-qt", "--desktop", "--profile=lxqt"], "pcmanfm-qt-lxqt.log")
+        wait_for(lambda: real_desktop.bus_has_name(desk, "org.pcmanfm.PCManFM"), timeout=20,
+                 what="pcmanfm-qt on the bus again")
+        folder = os.path.join(desk.tmp, "first log-in")
+        os.makedirs(folder)
+        harness.make_picture(os.path.join(folder, "lime.bmp"), "lime", "320x200")
+        ini = harness.write_ini(os.path.join(desk.tmp, "first.ini"), [folder], interval=10)
+        proc, log = harness.spawn_logged(desk, [harness.MURIVO_BIN, "--config", ini], "first.log",
+                                         dict(real_desktop.BACKEND_LOG, **LXQT))
+        wait_for(lambda: real_desktop.near(reader.pixel(640, 400), real_desktop.COLOURS["lime"]),
+                 timeout=20, what="the picture on an empty profile (%s)" % harness.read_text(log)[-500:])
+        self.assertIn("--wallpaper-mode=stretch", harness.read_text(log))
         self.assertEqual(self.stop(proc), 0)
 
 

@@ -206,6 +206,18 @@ TEST_F(DesktopProgramWallpaperTest, LxqtModeComesFromTheProfileItRunsWith) {
     EXPECT_EQ(LxqtDesktopMode::ModeOf("other"), "center") << "then the system's";
     EXPECT_EQ(LxqtDesktopMode::ModeOf("default"), "none");
     EXPECT_EQ(LxqtDesktopMode::ModeOf("missing"), "");
+    // A profile folder of the user's own without the file (as after a first log-in): pcmanfm-qt
+    // then runs on its built-in defaults, whatever the system's file says.
+    fs::create_directories(user / "pcmanfm-qt/other");
+    EXPECT_EQ(LxqtDesktopMode::ModeOf("other"), "");
+    // The picture it holds, as QSettings wrote it.
+    write(user / "pcmanfm-qt/mine/settings.conf",
+          R"([Desktop]
+Wallpaper="/a, b/\\x\xbc14\xb2e4//c.jpg"
+WallpaperMode=stretch
+)");
+    EXPECT_EQ(LxqtDesktopMode::WallpaperOf("mine"), "/a, b/\\x바다//c.jpg");
+    EXPECT_EQ(LxqtDesktopMode::WallpaperOf("lxqt"), "");
     EXPECT_EQ(LxqtDesktopMode::ModeOf("../pcmanfm-qt/lxqt"), "") << "a profile is one folder";
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_CONFIG_DIRS");

@@ -86,6 +86,48 @@ TEST(PictureReloadNameTest, ContentsWrittenWhileTheDesktopReadsComeNextTime) {
         << "the desktop may hold the contents from before the rewrite";
 }
 
+// After a restart, or with new contents, the desktop's own answer decides: it gets the
+// spelling it does not hold, since it may hold old contents under the other.
+TEST(PictureReloadNameTest, TheDesktopGetsTheSpellingItDoesNotHold) {
+    TestFolder dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string a = (dir.Path() / "a.jpg").native();
+    const std::string otherA = dir.Path().native() + "//a.jpg";
+    const std::string b = (dir.Path() / "b.jpg").native();
+    std::ofstream(a) << "one";
+    const struct {
+        std::string held;
+        std::string expected;
+    } cases[] = {
+        {a, otherA}, // the plain path, perhaps with contents from before the restart
+        {otherA, a}, // the other spelling
+        {b, a},      // another picture: the path is new to it
+        {"", a},     // it cannot tell: as this process has seen it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        PictureReloadName name;
+        int asked = 0;
+        const auto held = [&] {
+            ++asked;
+            return c.held;
+        };
+        const std::string first = name.NameFor(a, held);
+        EXPECT_EQ(first, c.expected);
+        name.Applied(a, first);
+        // Unchanged since: the same name, without asking.
+        EXPECT_EQ(name.NameFor(a, held), first);
+        EXPECT_EQ(asked, 1);
+        // New contents: asked again. A desktop that did not take the last set (it read the
+        // file half written and kept its old copy) still gets the spelling it does not hold.
+        std::ofstream(a, std::ios::app) << " more";
+        const std::string notFirst = first == a ? otherA : a;
+        EXPECT_EQ(name.NameFor(a, [&] { return first; }), notFirst);
+        EXPECT_EQ(name.NameFor(a, [&] { return notFirst; }), first);
+        EXPECT_EQ(name.NameFor(a, [] { return std::string(); }), notFirst) << "alternates";
+    }
+}
+
 TEST(PictureReloadNameTest, OtherSpellingNamesTheSameFile) {
     EXPECT_EQ(PictureReloadName::OtherSpelling("/a/b.jpg"), "/a//b.jpg");
     EXPECT_EQ(PictureReloadName::OtherSpelling("/b.jpg"), "//b.jpg");

@@ -70,11 +70,41 @@ QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
         .arg(JsStringLiteral(imageUrl));
 }
 
+QString KdeWallpaper::ReadScript() {
+    return QStringLiteral("var all = desktops();\n"
+                          "for (var i = 0; i < all.length; ++i) {\n"
+                          "    var d = all[i];\n"
+                          "    if (d.wallpaperPlugin !== \"org.kde.image\")\n"
+                          "        continue;\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
+                          "\"General\"];\n"
+                          "    print(d.readConfig(\"Image\"));\n"
+                          "    break;\n"
+                          "}\n");
+}
+
+std::string KdeWallpaper::HeldPath(const std::string& path) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/PlasmaShell"),
+                                                       QStringLiteral("org.kde.PlasmaShell"),
+                                                       QStringLiteral("evaluateScript"));
+    call << ReadScript();
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const std::string held = reply.arguments().constFirst().toString().trimmed().toStdString();
+    // Plasma holds a URL: the path for either spelling of ours, else the URL itself.
+    for (const std::string& spelling : {path, PictureReloadName::OtherSpelling(path)}) {
+        if (!held.empty() && held == PictureFileUrl(spelling))
+            return spelling;
+    }
+    return held;
+}
+
 bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
     const std::string path = UsablePicturePath(picture, lcWallpaperKde());
     if (path.empty())
         return false;
-    const std::string name = m_reloadName.NameFor(path);
+    const std::string name = m_reloadName.NameFor(path, [&] { return HeldPath(path); });
     const std::string url = PictureFileUrl(name);
     if (url.empty()) {
         qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();

@@ -24,6 +24,8 @@ public:
     // The script that makes `imageUrl` the picture of every desktop using the image plugin. It
     // fails (and Plasma answers with an error) when no desktop uses that plugin.
     static QString ScriptFor(const QString& imageUrl);
+    // The script that prints the picture (URL) of the first desktop using the image plugin.
+    static QString ReadScript();
     // `text` as a double-quoted JavaScript string literal that is safe anywhere in a script.
     static QString JsStringLiteral(const QString& text);
 
@@ -32,6 +34,9 @@ public:
     std::string Name() const override { return "kde"; }
 
 private:
+    // What Plasma's first image desktop holds, as a spelling of `path` ("" when it cannot tell).
+    std::string HeldPath(const std::string& path) const;
+
     QDBusConnection m_bus;
     int m_timeoutMs;
     PictureReloadName m_reloadName;

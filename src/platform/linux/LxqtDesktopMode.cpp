@@ -2,38 +2,31 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QSettings>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace murivo {
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
+// A value of the [Desktop] section, read as pcmanfm-qt writes it (QSettings' escapes).
+std::string DesktopValue(const std::string& file, const char* key) {
+    if (file.empty())
         return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Desktop/") + QLatin1String(key))
+        .toString()
+        .trimmed()
+        .toStdString();
 }
 
-// The value of `key` in section `section` of an ini file, or "" when it is not there.
-std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {
-    std::ifstream in(file);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Trimmed(line);
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[" + section + "]";
-        } else if (inSection) {
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == key)
-                return Trimmed(line.substr(equals + 1));
-        }
-    }
-    return {};
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string Env(const char* name) {
@@ -54,28 +47,32 @@ std::string LxqtDesktopMode::ProfileOf(const std::vector<std::string>& commandLi
     return "default";
 }
 
-std::string LxqtDesktopMode::ModeOf(const std::string& profile) {
+std::string LxqtDesktopMode::SettingsFileOf(const std::string& profile) {
     if (profile.empty() || profile.find('/') != std::string::npos || profile == "..")
         return {};
-    const std::string relative = "/pcmanfm-qt/" + profile + "/settings.conf";
+    const std::string relative = "/pcmanfm-qt/" + profile;
     std::string userConfig = Env("XDG_CONFIG_HOME");
     if (userConfig.empty() || userConfig.front() != '/')
         userConfig = Env("HOME") + "/.config";
-    std::vector<std::string> files{userConfig + relative};
+    if (IsFolder(userConfig + relative))
+        return userConfig + relative + "/settings.conf";
     std::string systemDirs = Env("XDG_CONFIG_DIRS");
     if (systemDirs.empty())
         systemDirs = "/etc/xdg";
     std::stringstream dirs(systemDirs);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && dir.front() == '/')
-            files.push_back(dir + relative);
-    }
-    for (const std::string& file : files) {
-        const std::string mode = IniValue(file, "Desktop", "WallpaperMode");
-        if (!mode.empty())
-            return mode;
+        if (!dir.empty() && dir.front() == '/' && IsFolder(dir + relative))
+            return dir + relative + "/settings.conf";
     }
     return {};
+}
+
+std::string LxqtDesktopMode::ModeOf(const std::string& profile) {
+    return DesktopValue(SettingsFileOf(profile), "WallpaperMode");
+}
+
+std::string LxqtDesktopMode::WallpaperOf(const std::string& profile) {
+    return DesktopValue(SettingsFileOf(profile), "Wallpaper");
 }
 
 bool LxqtDesktopMode::ShowsPicture(const std::string& mode) {
@@ -83,7 +80,7 @@ bool LxqtDesktopMode::ShowsPicture(const std::string& mode) {
            mode == "zoom";
 }
 
-std::string LxqtDesktopMode::RunningMode() {
+std::string LxqtDesktopMode::RunningProfile() {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (bus == nullptr)
         return {};
@@ -98,7 +95,7 @@ std::string LxqtDesktopMode::RunningMode() {
         words.push_back(word);
     if (words.empty())
         return {};
-    return ModeOf(ProfileOf(words));
+    return ProfileOf(words);
 }
 
 } // namespace murivo

@@ -12,14 +12,21 @@ class LxqtDesktopMode {
 public:
     // The profile named on a pcmanfm-qt command line ("default" when none is).
     static std::string ProfileOf(const std::vector<std::string>& commandLine);
-    // WallpaperMode of that profile's [Desktop] section: the user's file, else the first system
-    // one (XDG_CONFIG_DIRS) that has it; "" when none does.
+    // The settings file pcmanfm-qt reads for a profile: the one in the user's profile folder
+    // when that folder exists (even without the file: then it runs on its built-in defaults,
+    // mode "none"), else the one in the first system folder (XDG_CONFIG_DIRS) that has the
+    // profile; "" when none has.
+    static std::string SettingsFileOf(const std::string& profile);
+    // WallpaperMode of that file's [Desktop] section; "" when it has none.
     static std::string ModeOf(const std::string& profile);
+    // The picture that file's [Desktop] section names (pcmanfm-qt writes it there on every
+    // change); "" when it names none.
+    static std::string WallpaperOf(const std::string& profile);
     // Whether the mode draws the picture (stretch, fit, center, tile, zoom).
     static bool ShowsPicture(const std::string& mode);
-    // The mode of the desktop that owns pcmanfm-qt's name on the session bus; "" when there is
-    // none or it cannot be told.
-    static std::string RunningMode();
+    // The profile of the desktop that owns pcmanfm-qt's name on the session bus; "" when there
+    // is none or it cannot be told.
+    static std::string RunningProfile();
 };
 
 } // namespace murivo

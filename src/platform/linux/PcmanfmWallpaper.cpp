@@ -43,10 +43,11 @@ bool PcmanfmWallpaper::Apply(const std::filesystem::path& picture) {
     std::string name = path;
     if (m_variant == Variant::kLxqt) {
         // pcmanfm-qt ignores the path it already has (new contents under that name come with
-        // its other spelling) and shows no picture in the mode "none". "stretch" is the one
-        // mode its command line takes that covers the screen ("zoom" it ignores there).
-        const bool showsPicture = LxqtDesktopMode::ShowsPicture(LxqtDesktopMode::RunningMode());
-        name = m_reloadName.NameFor(path);
+        // the spelling it does not hold) and shows no picture in the mode "none". "stretch" is
+        // the one mode its command line takes that covers the screen ("zoom" it ignores there).
+        const std::string profile = LxqtDesktopMode::RunningProfile();
+        const bool showsPicture = LxqtDesktopMode::ShowsPicture(LxqtDesktopMode::ModeOf(profile));
+        name = m_reloadName.NameFor(path, [&] { return LxqtDesktopMode::WallpaperOf(profile); });
         argv = ArgumentsFor(name, showsPicture ? "" : "stretch");
     } else {
         // pcmanfm reloads a path it already has, without a blank.

@@ -24,18 +24,25 @@ std::string PictureReloadName::OtherSpelling(const std::string& fullPath) {
     return fullPath.substr(0, slash + 1) + "/" + fullPath.substr(slash + 1);
 }
 
-std::string PictureReloadName::NameFor(const std::string& fullPath) {
+std::string PictureReloadName::NameFor(const std::string& fullPath, const HeldName& held) {
     FileStamp stamp;
     m_seenPath.clear();
     if (!FileStamp::Of(fullPath, stamp))
         return fullPath;
     m_seenPath = fullPath;
     m_seenStamp = stamp;
-    if (fullPath != m_lastPath)
-        return fullPath;
-    if (stamp == m_lastStamp)
+    const bool applied = fullPath == m_lastPath;
+    if (applied && stamp == m_lastStamp)
         return m_lastName;
-    return m_lastName == fullPath ? OtherSpelling(fullPath) : fullPath;
+    const std::string other = OtherSpelling(fullPath);
+    const std::string holds = held ? held() : std::string();
+    if (holds == fullPath)
+        return other;
+    if (!holds.empty())
+        return fullPath; // the other spelling, or another picture: the plain path is new to it
+    if (!applied)
+        return fullPath;
+    return m_lastName == fullPath ? other : fullPath;
 }
 
 void PictureReloadName::Applied(const std::string& fullPath, const std::string& name) {

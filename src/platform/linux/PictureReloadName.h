@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <time.h>
@@ -20,15 +21,22 @@ struct FileStamp {
 
 // The name under which a desktop gets a picture. Desktops ignore a name they already show, so
 // new contents written under that name would never appear, and blanking the setting first
-// makes the screen flash. Instead, when the file changed since it was last applied (another
-// inode, size or modification time), the picture goes out under its other spelling: an extra
-// slash before the file name, the same file to the kernel, so it stays valid after a restart
-// and needs no file of its own. The two spellings alternate with each change.
+// makes the screen flash. Instead, the picture goes out under the spelling of its path that the
+// desktop does not hold, whenever the desktop may hold old contents: when the file changed since
+// this process applied it (another inode, size or modification time), and at the first set of a
+// path the desktop already holds (it may have changed while we were not running). The other
+// spelling has an extra slash before the file name, the same file to the kernel, so it stays
+// valid after a restart and needs no file of its own.
 class PictureReloadName {
 public:
+    // What the desktop holds now, as a path ("" when it cannot tell).
+    using HeldName = std::function<std::string()>;
+
     // The name to give the desktop for `fullPath` (an absolute path to a regular file). The
-    // file's stamp is noted now, before the desktop reads the file.
-    std::string NameFor(const std::string& fullPath);
+    // file's stamp is noted now, before the desktop reads the file. `held` is asked only when
+    // the desktop may hold old contents; without an answer the spellings alternate with each
+    // change this process saw.
+    std::string NameFor(const std::string& fullPath, const HeldName& held = {});
     // Records that the desktop took `name` for `fullPath`; only what it took counts, so a
     // failed set is retried under the same name. The stamp kept is the one NameFor saw: a file
     // rewritten while the desktop was reading it counts as changed at the next set.
