@@ -13,7 +13,7 @@ import harness
 from harness import wait_for
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255), "yellow": (255, 255, 0),
-           "magenta": (255, 0, 255), "cyan": (0, 255, 255)}
+           "magenta": (255, 0, 255), "cyan": (0, 255, 255), "orange": (255, 165, 0)}
 BACKEND_LOG = {"QT_LOGGING_RULES": "murivo.wallpaper*.info=true\nmurivo.wallpaper*.warning=true"}
 
 _ZPIXMAP = 2
@@ -198,11 +198,13 @@ class ApplyChecks:
 
         # New contents while Murivo is not running: the desktop still holds the path, and the
         # next start's first set must show them all the same.
-        rewrite_picture(picture, "magenta", self.size, replace=False)
+        rewrite_picture(picture, "orange", self.size, replace=False)
         proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini], "murivo-restart.log",
                                          dict(BACKEND_LOG, **env))
         self.test.addCleanup(lambda: proc.poll() is None and proc.terminate())
-        self.wait_colour("magenta")
+        wait_for(lambda: count_lines(log, applied_line) >= 1, timeout=20,
+                 what="the first apply after the restart (log: %s)" % harness.read_text(log)[-800:])
+        self.wait_colour("orange")
         proc.terminate()
         self.test.assertEqual(proc.wait(timeout=10), 0)
 

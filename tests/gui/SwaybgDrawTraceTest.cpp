@@ -53,6 +53,16 @@ TEST(SwaybgDrawTraceTest, LinesCutAnywhereAndMessagesKeptApart) {
     }
 }
 
+TEST(SwaybgDrawTraceTest, TimesOfFewerDigitsArePadded) {
+    SwaybgDrawTrace trace;
+    trace.Feed("[ 542166.072]  -> zwlr_layer_shell_v1@6.get_layer_surface(new id "
+               "zwlr_layer_surface_v1@14, wl_surface@12, wl_output@9, 0, \"wallpaper\")\n"
+               "[ 542189.577]  -> wl_surface@12.attach(wl_buffer@10, 0, 0)\n"
+               "[ 542189.601]  -> wl_surface@12.commit()\n");
+    EXPECT_TRUE(trace.AllDrawn());
+    EXPECT_EQ(trace.Messages(), "");
+}
+
 TEST(SwaybgDrawTraceTest, ANilBufferOrAnotherSurfaceDrawsNothing) {
     SwaybgDrawTrace trace;
     trace.Feed(kTwoOutputs[1]);

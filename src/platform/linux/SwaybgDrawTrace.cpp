@@ -7,7 +7,7 @@ namespace {
 
 constexpr size_t kMessagesKept = 1024;
 
-// "[1234.567]" opens every line of the trace.
+// "[1234.567]" opens every line of the trace, the number padded with blanks to 7 digits.
 bool IsTraceLine(std::string_view line) {
     if (line.size() < 3 || line.front() != '[')
         return false;
@@ -15,7 +15,7 @@ bool IsTraceLine(std::string_view line) {
     if (close == std::string_view::npos || close < 2)
         return false;
     for (size_t i = 1; i < close; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(line[i])) && line[i] != '.')
+        if (!std::isdigit(static_cast<unsigned char>(line[i])) && line[i] != '.' && line[i] != ' ')
             return false;
     }
     return true;
