@@ -38,7 +38,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/res/${MURIVO_APP_ID}.metainfo.xml
 set(MURIVO_ICON_THEME ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_SOURCE_DIR}/res/icons/murivo.svg
     DESTINATION ${MURIVO_ICON_THEME}/scalable/apps RENAME ${MURIVO_APP_ID}.svg)
-foreach(size 32 48 128 256)
+foreach(size 16 32 48 64 128 256)
     install(FILES ${CMAKE_SOURCE_DIR}/res/icons/murivo-${size}.png
         DESTINATION ${MURIVO_ICON_THEME}/${size}x${size}/apps RENAME ${MURIVO_APP_ID}.png)
 endforeach()

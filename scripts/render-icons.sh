@@ -3,6 +3,6 @@
 # The PNGs are kept in the repository, so building never needs this script.
 set -eu
 dir="$(cd "$(dirname "$0")/../res/icons" && pwd)"
-for size in 32 48 128 256; do
+for size in 16 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --output "$dir/murivo-$size.png" "$dir/murivo.svg"
 done

@@ -21,6 +21,7 @@
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 #include "text/TextTable.h"
+#include "ui/TrayIconImage.h"
 
 CMurivoApp::CMurivoApp(const murivo::DesktopStart& start)
     : m_argc(*start.argc), m_argv(start.argv), m_cmdInfo(*start.cmdInfo),
@@ -73,7 +74,11 @@ bool CMurivoApp::InitInstance() {
     }
     auto* app = new QApplication(m_argc, m_argv);
     m_app.reset(app);
-    app->setApplicationName("murivo");
+    // Also the class of its windows (WM_CLASS "murivo", "Murivo") and the StatusNotifier item's
+    // title.
+    app->setApplicationName("Murivo");
+    // Every window shows the program's icon (_NET_WM_ICON on X11), in every size drawn.
+    app->setWindowIcon(murivo::ProgramIcon());
     // Ties the program's windows to its menu entry (Wayland app id, taskbar grouping).
     app->setDesktopFileName(QString::fromUtf8(murivo::kDesktopAppId.data(),
                                               static_cast<int>(murivo::kDesktopAppId.size())));

@@ -57,9 +57,11 @@ expected=$(sort <<END
 ./usr/share/doc/murivo/changelog.gz
 ./usr/share/doc/murivo/copyright
 ./usr/share/icons/hicolor/128x128/apps/$id.png
+./usr/share/icons/hicolor/16x16/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
 ./usr/share/icons/hicolor/32x32/apps/$id.png
 ./usr/share/icons/hicolor/48x48/apps/$id.png
+./usr/share/icons/hicolor/64x64/apps/$id.png
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
 ./usr/share/man/ko/man1/murivo.1.gz
 ./usr/share/man/man1/murivo.1.gz
@@ -68,7 +70,7 @@ END
 )
 [ "$found" = "$expected" ] || fail "the package's files differ from: $expected"
 # Each PNG has the size its folder names (width and height from the IHDR chunk).
-for size in 32 48 128 256; do
+for size in 16 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x${size}/apps/$id.png
     dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
     [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
@@ -95,7 +97,7 @@ grep -qx 'Exec="/usr/bin/murivo"' "$entry" || fail "the entry does not start /us
 grep -qx "TryExec=/usr/bin/murivo" "$entry" || fail "the entry's TryExec is not /usr/bin/murivo"
 grep -qx "Icon=$id" "$entry" || fail "the entry's icon is not $id"
 # The windows' class (WM_CLASS), so a dock groups them under the entry.
-grep -qx "StartupWMClass=murivo" "$entry" || fail "the entry's StartupWMClass is not murivo"
+grep -qx "StartupWMClass=Murivo" "$entry" || fail "the entry's StartupWMClass is not Murivo"
 # Launchers and docks offer the commands for the running program as the entry's actions.
 grep -qx "Actions=next;previous;pause;settings;" "$entry" || fail "the entry lacks its actions"
 for action in next previous pause settings; do
