@@ -73,6 +73,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/res/debian/copyright DESTINATION ${CMAKE_INSTA
 if(MURIVO_GZIP)
     set(MURIVO_CHANGELOG ${CMAKE_BINARY_DIR}/install/changelog.gz)
     add_custom_command(OUTPUT ${MURIVO_CHANGELOG}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install
         COMMAND ${MURIVO_GZIP} -9nc ${CMAKE_SOURCE_DIR}/res/debian/changelog > ${MURIVO_CHANGELOG}
         DEPENDS ${CMAKE_SOURCE_DIR}/res/debian/changelog)
     add_custom_target(murivo_changelog ALL DEPENDS ${MURIVO_CHANGELOG})
