@@ -102,10 +102,26 @@ bool CMurivoApp::InitInstance() {
                 },
                 Qt::QueuedConnection);
         };
+    murivo::ObservedWallpaperSetter::EachObserver announceEach =
+        [this](const std::vector<murivo::MonitorPicture>& shown) {
+            QMap<QString, QString> pictures;
+            for (const murivo::MonitorPicture& each : shown)
+                pictures.insert(QString::fromStdString(each.monitor),
+                                murivo::ShownPath(each.picture));
+            QMetaObject::invokeMethod(
+                m_app.get(),
+                [this, pictures] {
+                    if (m_sessionBus != nullptr)
+                        m_sessionBus->OnPicturesShown(pictures);
+                },
+                Qt::QueuedConnection);
+        };
+    const murivo::PlatformSettings platform =
+        murivo::PlatformSettings::Load(murivo::ResolveIniPath());
     m_setter = std::make_unique<murivo::ObservedWallpaperSetter>(
-        murivo::CreateWallpaperSetter(murivo::PlatformSettings::Load(murivo::ResolveIniPath())),
-        std::move(announce));
+        murivo::CreateWallpaperSetter(platform), std::move(announce), std::move(announceEach));
     CWallPaper::SetWallpaperSetter(m_setter.get());
+    CWallPaper::SetEachMonitor(platform.eachMonitor);
 
     m_pMainWnd = new CMainFrame();
     m_signals = new murivo::SignalBridge(m_app.get());
@@ -145,11 +161,19 @@ void CMurivoApp::PutOnSessionBus() {
             if (m_pMainWnd != nullptr)
                 m_pMainWnd->OnTrayCommand(id);
         },
-        [this] { return m_pMainWnd == nullptr || m_pMainWnd->m_nTimerId == 0; }, m_app.get());
+        [this] { return m_pMainWnd == nullptr || m_pMainWnd->m_nTimerId == 0; },
+        {[] { return CWallPaper::EachMonitor(); }, &SwitchEachMonitor}, m_app.get());
     if (m_sessionBus == nullptr)
         return;
     QObject::connect(m_pMainWnd, &CMainFrame::rotationStateChanged, m_app.get(),
                      [this] { m_sessionBus->OnRotationStateChanged(); });
+}
+
+void CMurivoApp::SwitchEachMonitor(bool on) {
+    // Taken at the next change; the settings file keeps it for the next start.
+    CWallPaper::SetEachMonitor(on);
+    if (!murivo::PlatformSettings::SaveEachMonitor(murivo::ResolveIniPath(), on))
+        std::cerr << "murivo: EachMonitor could not be written to the settings file\n";
 }
 
 bool CMurivoApp::RunWithoutWindow() {

@@ -34,6 +34,8 @@ private:
     bool RunWithoutWindow();
     // The frame's commands and state on D-Bus, where there is a session bus.
     void PutOnSessionBus();
+    // EachMonitor switched over the bus.
+    static void SwitchEachMonitor(bool on);
 
     int& m_argc;
     char** m_argv;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/IWallpaperSetter.h"
 
@@ -14,9 +15,14 @@ namespace murivo {
 class ObservedWallpaperSetter final : public IWallpaperSetter {
 public:
     using Observer = std::function<void(const std::filesystem::path& picture)>;
+    // Each monitor's picture after a set that gave every monitor its own, none after one picture
+    // for all of them.
+    using EachObserver = std::function<void(const std::vector<MonitorPicture>& shown)>;
 
-    ObservedWallpaperSetter(std::unique_ptr<IWallpaperSetter> backend, Observer observer)
-        : m_backend(std::move(backend)), m_observer(std::move(observer)) {
+    ObservedWallpaperSetter(std::unique_ptr<IWallpaperSetter> backend, Observer observer,
+                            EachObserver eachObserver = {})
+        : m_backend(std::move(backend)), m_observer(std::move(observer)),
+          m_eachObserver(std::move(eachObserver)) {
         if (m_backend != nullptr) {
             m_reportsLater = m_backend->SetResultHandler(
                 [this](const std::filesystem::path& picture, SetResult result) {
@@ -29,10 +35,24 @@ public:
     ObservedWallpaperSetter& operator=(const ObservedWallpaperSetter&) = delete;
 
     bool Apply(const std::filesystem::path& picture) override {
+        m_pendingEach.clear();
         const bool applied = m_backend != nullptr && m_backend->Apply(picture);
-        if (applied && !m_reportsLater && m_observer)
-            m_observer(picture);
+        if (applied && !m_reportsLater)
+            Announce(picture, {});
         return applied;
+    }
+    std::vector<Monitor> Monitors() override {
+        return m_backend != nullptr ? m_backend->Monitors() : std::vector<Monitor>();
+    }
+    bool ApplyEach(const std::vector<MonitorPicture>& pictures) override {
+        if (m_backend == nullptr || pictures.empty() || !m_backend->ApplyEach(pictures))
+            return false;
+        // A later report names the first picture; the set it belongs to is kept till then.
+        if (m_reportsLater)
+            m_pendingEach = pictures;
+        else
+            Announce(pictures.front().picture, pictures);
+        return true;
     }
     void Prefetch(const std::filesystem::path& picture) override {
         if (m_backend != nullptr)
@@ -47,14 +67,28 @@ public:
 
 private:
     void OnResult(const std::filesystem::path& picture, SetResult result) {
-        if (result == SetResult::kShown && m_observer)
-            m_observer(picture);
+        std::vector<MonitorPicture> each;
+        if (!m_pendingEach.empty() && m_pendingEach.front().picture == picture) {
+            each = std::move(m_pendingEach);
+            m_pendingEach.clear();
+        }
+        if (result == SetResult::kShown)
+            Announce(picture, each);
         if (m_handler)
             m_handler(picture, result);
     }
 
+    void Announce(const std::filesystem::path& picture, const std::vector<MonitorPicture>& each) {
+        if (m_observer)
+            m_observer(picture);
+        if (m_eachObserver)
+            m_eachObserver(each);
+    }
+
     std::unique_ptr<IWallpaperSetter> m_backend;
     Observer m_observer;
+    EachObserver m_eachObserver;
+    std::vector<MonitorPicture> m_pendingEach;
     ResultHandler m_handler;
     bool m_reportsLater = false;
 };

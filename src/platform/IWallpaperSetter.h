@@ -3,8 +3,26 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace murivo {
+
+// One monitor as the desktop lays it out, in the desktop's own units.
+struct Monitor {
+    std::string name; // the desktop's name for it ("DP-1", "HDMI-A-1", ...)
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool primary = false;
+};
+
+// The picture meant for one monitor, named as in Monitor::name.
+struct MonitorPicture {
+    std::string monitor;
+    std::filesystem::path picture;
+    bool operator==(const MonitorPicture&) const = default;
+};
 
 // Makes one picture the desktop wallpaper. Implementations must keep the choice so the desktop
 // shows it after a restart, and report honestly: false whenever the desktop did not take it.
@@ -28,6 +46,16 @@ public:
     virtual bool SetResultHandler(ResultHandler handler) {
         (void)handler;
         return false;
+    }
+    // The monitors this backend can give pictures of their own, in any order; empty, as for the
+    // default, when it shows one picture on all of them. Asked again at every change, so a
+    // monitor added, removed or turned counts from the next one.
+    virtual std::vector<Monitor> Monitors() { return {}; }
+    // Shows each picture on its monitor; the primary monitor's comes first. Answers and reports
+    // as Apply does, a later report naming the first picture. The default shows the first
+    // picture on every monitor.
+    virtual bool ApplyEach(const std::vector<MonitorPicture>& pictures) {
+        return !pictures.empty() && Apply(pictures.front().picture);
     }
     // Short name for diagnostics ("gnome", "x11", ...).
     virtual std::string Name() const = 0;

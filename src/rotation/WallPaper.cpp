@@ -13,12 +13,14 @@
 
 #include "platform/IWallpaperSetter.h"
 #include "platform/PictureFolderScan.h"
+#include "rotation/MonitorSteps.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 murivo::IWallpaperSetter* g_setter = nullptr;
+bool g_eachMonitor = false;
 
 // The rand()-based draws stay for lists the C library's rand() (RAND_MAX 32767 on Windows) could
 // always complete.
@@ -85,6 +87,17 @@ void ScanRoot(const fs::path& root, PathSink& out) {
     murivo::ScanPictureFolders(root, sink);
 }
 
+// Whatever the desktop, only a regular file (or a link to one) is handed on: opening a pipe or a
+// device named x.jpg could block for ever. The next change goes on with the next one.
+bool IsPictureFile(const fs::path& picture) {
+    bool found = false;
+    if (murivo::IsRegularFile(picture, found))
+        return true;
+    std::cerr << "murivo: skipping " << murivo::PathForTerminal(picture) << ": "
+              << (found ? "not a regular file" : "not found") << "\n";
+    return false;
+}
+
 } // namespace
 
 bool CWallPaper::IsPictureName(const fs::path& name) {
@@ -102,6 +115,7 @@ bool CWallPaper::AddFolder(const fs::path& folder) {
     ListSink sink(m_paths, m_files);
     ScanRoot(folder, sink);
     m_nCurrent = 0;
+    m_nTallCurrent = 0;
     return true;
 }
 
@@ -109,6 +123,11 @@ bool CWallPaper::NextWallPaper(AfterStep after) {
     int n = static_cast<int>(m_files.size());
     if (n == 0)
         return false;
+    if (StepEachMonitor(true)) {
+        if (after == AfterStep::kPrefetchNext)
+            PrefetchNext();
+        return true;
+    }
     if (++m_nCurrent >= n)
         m_nCurrent = 0;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
@@ -121,6 +140,10 @@ bool CWallPaper::PrevWallPaper() {
     int n = static_cast<int>(m_files.size());
     if (n == 0)
         return false;
+    if (StepEachMonitor(false)) {
+        PrefetchNext();
+        return true;
+    }
     if (--m_nCurrent < 0)
         m_nCurrent = n - 1;
     ApplyWallPaper(fs::path(At(static_cast<size_t>(m_nCurrent))));
@@ -188,21 +211,45 @@ void CWallPaper::Clear() {
     m_paths.clear();
     m_files.clear();
     m_nCurrent = 0;
+    m_nTallCurrent = 0;
 }
 
 bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
-    // Whatever the desktop, only a regular file (or a link to one) is handed on: opening a pipe
-    // or a device named x.jpg could block for ever. The next change goes on with the next one.
-    if (g_setter == nullptr)
+    if (g_setter == nullptr || !IsPictureFile(picture))
         return false;
-    bool found = false;
-    const bool regular = murivo::IsRegularFile(picture, found);
-    if (!regular) {
-        std::cerr << "murivo: skipping " << murivo::PathForTerminal(picture) << ": "
-                  << (found ? "not a regular file" : "not found") << "\n";
-        return false;
-    }
     return g_setter->Apply(picture);
+}
+
+bool CWallPaper::StepEachMonitor(bool forward) {
+    if (!g_eachMonitor || g_setter == nullptr)
+        return false;
+    const std::vector<murivo::Monitor> monitors = murivo::InPictureOrder(g_setter->Monitors());
+    if (monitors.empty())
+        return false;
+    murivo::MonitorCursors cursors{m_nCurrent, m_nTallCurrent};
+    const std::vector<size_t> picks = murivo::StepMonitors(
+        monitors, m_files.size(), [](size_t) { return murivo::PictureShape::kUnknown; }, forward,
+        cursors);
+    m_nCurrent = cursors.wide;
+    m_nTallCurrent = cursors.tall;
+    std::vector<murivo::MonitorPicture> pictures;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        fs::path picture(At(picks[i]));
+        // A monitor whose picture cannot be shown keeps the one it has.
+        if (IsPictureFile(picture))
+            pictures.push_back({monitors[i].name, std::move(picture)});
+    }
+    if (!pictures.empty())
+        g_setter->ApplyEach(pictures);
+    return true;
+}
+
+void CWallPaper::SetEachMonitor(bool on) {
+    g_eachMonitor = on;
+}
+
+bool CWallPaper::EachMonitor() {
+    return g_eachMonitor;
 }
 
 void CWallPaper::PrefetchNext() const {

@@ -46,6 +46,11 @@ public:
     void PrefetchNext() const;
     // The setter ApplyWallPaper goes through; null makes every apply fail. Not owned.
     static void SetWallpaperSetter(murivo::IWallpaperSetter* setter);
+    // With it on, a step gives every monitor the setter names its own picture: the monitors in
+    // their order take the next pictures, so N monitors move the list by N. A setter that names
+    // no monitors gets one picture, as with it off.
+    static void SetEachMonitor(bool on);
+    static bool EachMonitor();
 
     size_t Count() const { return m_files.size(); }
     // Entry i in the file system's own form; valid until the list next changes.
@@ -61,6 +66,9 @@ public:
     static bool IsPictureName(const std::filesystem::path& name);
 
 private:
+    // A step of every monitor when EachMonitor is on and the setter names monitors; false
+    // (nothing done) otherwise.
+    bool StepEachMonitor(bool forward);
     void ShuffleWithRand(unsigned int seed);
     void ShuffleFisherYates(unsigned long long seed);
 
@@ -69,4 +77,6 @@ private:
     NativePath m_paths;
     std::vector<std::uint64_t> m_files;
     int m_nCurrent = 0;
+    // The picture the upright monitors took last; m_nCurrent is the others' (StepMonitors).
+    int m_nTallCurrent = 0;
 };

@@ -14,7 +14,12 @@ PlatformSettings PlatformSettings::Load(const std::filesystem::path& iniFile) {
     settings.homePage = profile->GetString("Platform", "HomePage", settings.homePage);
     if (settings.homePage.empty())
         settings.homePage = kDefaultHomePage;
+    settings.eachMonitor = profile->GetInt("Platform", "EachMonitor", 0) != 0;
     return settings;
+}
+
+bool PlatformSettings::SaveEachMonitor(const std::filesystem::path& iniFile, bool on) {
+    return OpenProfileFile(iniFile)->WriteStrings("Platform", {{"EachMonitor", on ? "1" : "0"}});
 }
 
 } // namespace murivo

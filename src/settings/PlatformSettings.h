@@ -5,16 +5,21 @@
 
 namespace murivo {
 
-// Section "[Platform]" of murivo.ini: how this desktop is driven. The program reads it and never
-// writes it; saving the settings keeps it as the user wrote it.
+// Section "[Platform]" of murivo.ini: how this desktop is driven. The program writes only
+// EachMonitor there, when it is switched over D-Bus; saving the settings keeps the section as the
+// user wrote it.
 struct PlatformSettings {
     static constexpr const char* kDefaultHomePage = "http://murivo.example.com";
 
     std::string wallpaper = "auto";          // key "Wallpaper"
     std::string wallpaperCommand;            // key "WallpaperCommand"
     std::string homePage = kDefaultHomePage; // key "HomePage"
+    bool eachMonitor = false;                // key "EachMonitor": a picture per monitor
 
     static PlatformSettings Load(const std::filesystem::path& iniFile);
+    // Writes EachMonitor alone, leaving the rest of the file as it is; false when the file
+    // could not be written.
+    static bool SaveEachMonitor(const std::filesystem::path& iniFile, bool on);
 };
 
 } // namespace murivo

@@ -93,6 +93,30 @@ class OnTheSessionBus(harness.DesktopTestCase):
         monitor.terminate()
         monitor.wait(timeout=10)
 
+    def test_each_monitor_is_switched_over_the_bus_and_kept_in_the_settings_file(self):
+        monitor, monitor_log = harness.spawn_logged(
+            self.desk, ["gdbus", "monitor", "--session", "--dest", NAME], "monitor.log")
+        self.assertEqual(self.prop("EachMonitor"), "(<false>,)")
+        self.assertEqual(self.prop("Pictures"), "(<@a{ss} {}>,)")
+        self.call("org.freedesktop.DBus.Properties.Set", IFACE, "EachMonitor", "<true>")
+        wait_for(lambda: "'EachMonitor': <true>" in harness.read_text(monitor_log),
+                 what="PropertiesChanged for EachMonitor")
+        self.assertEqual(self.prop("EachMonitor"), "(<true>,)")
+        with open(self.ini, encoding="utf-8") as f:
+            self.assertIn("[Platform]\nEachMonitor=1\n", f.read())
+        self.call(IFACE + ".Quit")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        monitor.terminate()
+        monitor.wait(timeout=10)
+
+        again, _ = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", self.ini],
+                                        "again.log")
+        wait_for(lambda: self.gdbus("introspect", "--only-properties").returncode == 0,
+                 what="the name on the bus again")
+        self.assertEqual(self.prop("EachMonitor"), "(<true>,)")
+        self.call(IFACE + ".Quit")
+        self.assertEqual(again.wait(timeout=10), 0)
+
     def test_a_second_settings_file_leaves_the_name_to_the_first(self):
         other = harness.write_ini(os.path.join(self.desk.tmp, "other.ini"), [], interval=9)
         second, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", other], "other.log")

@@ -162,4 +162,66 @@ TEST(ObservedWallpaperSetterTest, AFinalAnswerIsAnnouncedAtOnceWhenTheDesktopToo
     EXPECT_FALSE(called);
 }
 
+// A backend with two monitors that answers at once or, like the root window's, reports later.
+class TwoMonitorSetter : public murivo::IWallpaperSetter {
+public:
+    explicit TwoMonitorSetter(bool reportsLater) : m_reportsLater(reportsLater) {}
+    bool Apply(const fs::path&) override { return true; }
+    std::vector<murivo::Monitor> Monitors() override {
+        return {{"DP-1", 0, 0, 1920, 1080, true}, {"DP-2", 1920, 0, 1080, 1920, false}};
+    }
+    bool ApplyEach(const std::vector<murivo::MonitorPicture>&) override { return true; }
+    bool SetResultHandler(ResultHandler handler) override {
+        reportTo = std::move(handler);
+        return m_reportsLater;
+    }
+    std::string Name() const override { return "two"; }
+    ResultHandler reportTo;
+
+private:
+    bool m_reportsLater;
+};
+
+TEST(ObservedWallpaperSetterTest, APicturePerMonitorIsAnnouncedOnceTheDesktopShowsIt) {
+    using Shown = std::vector<murivo::MonitorPicture>;
+    const Shown pair = {{"DP-1", "/p/a.jpg"}, {"DP-2", "/p/b.jpg"}};
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later);
+        auto backend = std::make_unique<TwoMonitorSetter>(later);
+        TwoMonitorSetter* two = backend.get();
+        std::vector<fs::path> primary;
+        std::vector<Shown> each;
+        murivo::ObservedWallpaperSetter setter(
+            std::move(backend), [&](const fs::path& picture) { primary.push_back(picture); },
+            [&](const Shown& shown) { each.push_back(shown); });
+        EXPECT_EQ(setter.Monitors().size(), 2u);
+        EXPECT_TRUE(setter.ApplyEach(pair));
+        if (later) {
+            EXPECT_TRUE(each.empty());
+            two->reportTo("/p/a.jpg", Result::kShown);
+        }
+        EXPECT_TRUE(setter.Apply("/p/c.jpg"));
+        if (later)
+            two->reportTo("/p/c.jpg", Result::kShown);
+        // The one picture for all monitors clears the map again.
+        EXPECT_EQ(primary, (std::vector<fs::path>{"/p/a.jpg", "/p/c.jpg"}));
+        EXPECT_EQ(each, (std::vector<Shown>{pair, {}}));
+    }
+}
+
+TEST(ObservedWallpaperSetterTest, APicturePerMonitorThatGaveWayIsNeverAnnounced) {
+    auto backend = std::make_unique<TwoMonitorSetter>(true);
+    TwoMonitorSetter* two = backend.get();
+    std::vector<std::vector<murivo::MonitorPicture>> each;
+    murivo::ObservedWallpaperSetter setter(
+        std::move(backend), [](const fs::path&) {},
+        [&](const std::vector<murivo::MonitorPicture>& shown) { each.push_back(shown); });
+    EXPECT_TRUE(setter.ApplyEach({{"DP-1", "/p/a.jpg"}, {"DP-2", "/p/b.jpg"}}));
+    EXPECT_TRUE(setter.ApplyEach({{"DP-1", "/p/c.jpg"}, {"DP-2", "/p/d.jpg"}}));
+    two->reportTo("/p/a.jpg", Result::kSuperseded);
+    two->reportTo("/p/c.jpg", Result::kShown);
+    EXPECT_EQ(each, (std::vector<std::vector<murivo::MonitorPicture>>{
+                        {{"DP-1", "/p/c.jpg"}, {"DP-2", "/p/d.jpg"}}}));
+}
+
 } // namespace

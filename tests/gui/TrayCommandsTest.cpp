@@ -202,6 +202,26 @@ TEST_F(TrayCommands, NavigationStopsTheRotationAndMakesOneDialogForTheProgramsLi
     frame.reset();
 }
 
+TEST_F(TrayCommands, WithEachMonitorTheTickTheMenuAndTheNavigationStepEveryMonitor) {
+    setter.monitors = {{"b", 1920, 0, 1920, 1080, false}, {"a", 0, 0, 1920, 1080, true}};
+    CWallPaper::SetEachMonitor(true);
+    Start(3);
+    const Paths files = Files();
+    const auto both = [&files](size_t onA, size_t onB) {
+        return std::vector<murivo::MonitorPicture>{{"a", files[onA]}, {"b", files[onB]}};
+    };
+    timer.Fire(kTimer);
+    frame->OnTrayCommand(ID_TRAY_NEXT);
+    frame->OnTrayCommand(ID_TRAY_PREV);
+    frame->OnTrayCommand(ID_TRAY_NAVIGATE);
+    ASSERT_NE(frame->m_pNaviDlg, nullptr);
+    frame->m_pNaviDlg->m_btnNext.click();
+    frame->m_pNaviDlg->m_btnPrev.click();
+    EXPECT_EQ(setter.appliedEach, (std::vector<std::vector<murivo::MonitorPicture>>{
+                                      both(1, 2), both(0, 1), both(1, 2), both(0, 1), both(1, 2)}));
+    EXPECT_TRUE(setter.applied.empty());
+}
+
 TEST_F(TrayCommands, TearDownWithoutNavigationTouchesNoDialog) {
     Start(3);
     frame->OnDestroy();

@@ -390,3 +390,69 @@ TEST(Shuffle, LongListsArePermutationsToo) {
 }
 
 } // namespace
+
+namespace {
+
+// Four pictures and two monitors, the primary on the right.
+class EachMonitorStepping : public ::testing::Test {
+protected:
+    using Shown = std::vector<murivo::MonitorPicture>;
+
+    void SetUp() override {
+        for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg"})
+            dir.Write(fs::path("root") / name);
+        list.AddFolder(dir / "root");
+        order = list.Files();
+        setter.monitors = {{"left", 0, 0, 1920, 1080, false}, {"right", 1920, 0, 1920, 1080, true}};
+        CWallPaper::SetEachMonitor(true);
+    }
+    Shown Pair(size_t onRight, size_t onLeft) const {
+        return {{"right", order[onRight]}, {"left", order[onLeft]}};
+    }
+    TestFolder dir;
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    Paths order;
+};
+
+TEST_F(EachMonitorStepping, EveryMonitorTakesTheNextPictureAndStepsMoveByTheirCount) {
+    EXPECT_TRUE(list.NextWallPaper());
+    EXPECT_TRUE(list.NextWallPaper());
+    EXPECT_TRUE(list.NextWallPaper());
+    EXPECT_TRUE(list.PrevWallPaper());
+    EXPECT_EQ(setter.appliedEach,
+              (std::vector<Shown>{Pair(1, 2), Pair(3, 0), Pair(1, 2), Pair(3, 0)}));
+    EXPECT_TRUE(setter.applied.empty());
+}
+
+TEST_F(EachMonitorStepping, OffOrWithoutMonitorsOnePictureGoesOnAsBefore) {
+    CWallPaper::SetEachMonitor(false);
+    list.NextWallPaper();
+    CWallPaper::SetEachMonitor(true);
+    setter.monitors.clear();
+    list.NextWallPaper();
+    list.PrevWallPaper();
+    EXPECT_EQ(setter.applied, (Paths{order[1], order[2], order[1]}));
+    EXPECT_TRUE(setter.appliedEach.empty());
+}
+
+TEST_F(EachMonitorStepping, AMonitorWhosePictureIsGoneKeepsItsOwn) {
+    fs::remove(order[2]);
+    list.NextWallPaper();
+    fs::remove(order[1]);
+    list.NextWallPaper();
+    list.NextWallPaper();
+    // The third step had nothing to show on either monitor: nothing is asked of the desktop.
+    EXPECT_EQ(setter.appliedEach, (std::vector<Shown>{{{"right", order[1]}}, Pair(3, 0)}));
+}
+
+TEST_F(EachMonitorStepping, AMonitorAddedCountsFromTheNextStep) {
+    list.NextWallPaper();
+    setter.monitors.push_back({"third", 3840, 0, 1920, 1080, false});
+    list.NextWallPaper();
+    ASSERT_EQ(setter.appliedEach.size(), 2u);
+    EXPECT_EQ(setter.appliedEach.back(),
+              (Shown{{"right", order[3]}, {"left", order[0]}, {"third", order[1]}}));
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 
 #include "app/TrayMenu.h"
 #include "murivo_adaptor.h"
@@ -9,8 +10,10 @@
 namespace murivo {
 
 DBusService::DBusService(std::function<void(unsigned)> command, std::function<bool()> paused,
-                         QObject* parent)
-    : QObject(parent), m_command(std::move(command)), m_paused(std::move(paused)) {
+                         EachMonitorSwitch eachMonitor, QObject* parent)
+    : QObject(parent), m_command(std::move(command)), m_paused(std::move(paused)),
+      m_eachMonitor(std::move(eachMonitor)) {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     new MurivoAdaptor(this);
     m_bLastPaused = m_paused();
 }
@@ -34,6 +37,20 @@ void DBusService::OnPictureShown(const QString& picture) {
     m_picture = picture;
     Q_EMIT PictureChanged(picture);
     AnnounceProperty("Picture", picture);
+}
+
+void DBusService::OnPicturesShown(const QMap<QString, QString>& pictures) {
+    if (pictures == m_pictures)
+        return;
+    m_pictures = pictures;
+    AnnounceProperty("Pictures", QVariant::fromValue(pictures));
+}
+
+void DBusService::SetEachMonitor(bool on) {
+    if (on == m_eachMonitor.get())
+        return;
+    m_eachMonitor.set(on);
+    AnnounceProperty("EachMonitor", on);
 }
 
 void DBusService::OnRotationStateChanged() {
@@ -82,8 +99,10 @@ void DBusService::Quit() {
 }
 
 ISessionBusService* PublishOnSessionBus(std::function<void(unsigned)> command,
-                                        std::function<bool()> paused, QObject* parent) {
-    auto* service = new DBusService(std::move(command), std::move(paused), parent);
+                                        std::function<bool()> paused, EachMonitorSwitch eachMonitor,
+                                        QObject* parent) {
+    auto* service =
+        new DBusService(std::move(command), std::move(paused), std::move(eachMonitor), parent);
     if (!service->Register()) {
         delete service;
         return nullptr;

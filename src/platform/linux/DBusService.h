@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -15,6 +16,8 @@ class DBusService : public QObject, public ISessionBusService {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(bool Paused READ Paused)
+    Q_PROPERTY(QMap<QString, QString> Pictures READ Pictures)
+    Q_PROPERTY(bool EachMonitor READ EachMonitor WRITE SetEachMonitor)
 public:
     static constexpr const char* kServiceName = "net.murivo.Murivo";
     static constexpr const char* kObjectPath = "/net/murivo/Murivo";
@@ -22,7 +25,7 @@ public:
 
     // `command` carries out a tray menu command id; `paused` tells whether no rotation timer runs.
     DBusService(std::function<void(unsigned commandId)> command, std::function<bool()> paused,
-                QObject* parent = nullptr);
+                EachMonitorSwitch eachMonitor, QObject* parent = nullptr);
 
     // Puts the object and the name on the session bus; false when there is no bus or another
     // program (a Murivo of another settings file) has the name.
@@ -30,9 +33,13 @@ public:
 
     QString Picture() const { return m_picture; }
     bool Paused() const { return m_paused(); }
+    QMap<QString, QString> Pictures() const { return m_pictures; }
+    bool EachMonitor() const { return m_eachMonitor.get(); }
+    void SetEachMonitor(bool on);
 
     // A new picture is on screen.
     void OnPictureShown(const QString& picture) override;
+    void OnPicturesShown(const QMap<QString, QString>& pictures) override;
     // The rotation was started or stopped; announced when the paused state really changed.
     void OnRotationStateChanged() override;
 
@@ -53,7 +60,9 @@ private:
 
     std::function<void(unsigned)> m_command;
     std::function<bool()> m_paused;
+    EachMonitorSwitch m_eachMonitor;
     QString m_picture;
+    QMap<QString, QString> m_pictures;
     bool m_bLastPaused = true;
     bool m_bRegistered = false;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QMap>
+#include <QString>
 #include <functional>
 
 class QObject;
-class QString;
 
 namespace murivo {
 
@@ -16,14 +17,23 @@ public:
 
     // A new picture is on screen.
     virtual void OnPictureShown(const QString& picture) = 0;
+    // Each monitor's picture by the monitor's name; empty when one picture covers them all.
+    virtual void OnPicturesShown(const QMap<QString, QString>& pictures) = 0;
     // The rotation was started or stopped; announced when the paused state really changed.
     virtual void OnRotationStateChanged() = 0;
+};
+
+// The EachMonitor setting as the bus reads and switches it.
+struct EachMonitorSwitch {
+    std::function<bool()> get;
+    std::function<void(bool on)> set;
 };
 
 // Puts the program on the bus, owned by `parent`: `command` carries out a tray menu command id,
 // `paused` tells whether no rotation timer runs. Null when there is no bus or another program (a
 // Murivo of another settings file) has the name.
 ISessionBusService* PublishOnSessionBus(std::function<void(unsigned commandId)> command,
-                                        std::function<bool()> paused, QObject* parent);
+                                        std::function<bool()> paused, EachMonitorSwitch eachMonitor,
+                                        QObject* parent);
 
 } // namespace murivo

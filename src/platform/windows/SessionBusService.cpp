@@ -4,7 +4,7 @@ namespace murivo {
 
 // No session bus: later starts reach the program through its named pipe alone.
 ISessionBusService* PublishOnSessionBus(std::function<void(unsigned)>, std::function<bool()>,
-                                        QObject*) {
+                                        EachMonitorSwitch, QObject*) {
     return nullptr;
 }
 
