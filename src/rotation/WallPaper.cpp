@@ -14,6 +14,7 @@
 #include "platform/IWallpaperSetter.h"
 #include "platform/PictureFolderScan.h"
 #include "rotation/MonitorSteps.h"
+#include "rotation/PictureShapes.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,9 @@ bool IsPictureFile(const fs::path& picture) {
 
 } // namespace
 
+CWallPaper::CWallPaper() = default;
+CWallPaper::~CWallPaper() = default;
+
 bool CWallPaper::IsPictureName(const fs::path& name) {
     const auto& native = name.native();
     return HasPictureExtension(std::basic_string_view<fs::path::value_type>(native));
@@ -116,6 +120,7 @@ bool CWallPaper::AddFolder(const fs::path& folder) {
     ScanRoot(folder, sink);
     m_nCurrent = 0;
     m_nTallCurrent = 0;
+    m_shapes.reset();
     return true;
 }
 
@@ -212,6 +217,7 @@ void CWallPaper::Clear() {
     m_files.clear();
     m_nCurrent = 0;
     m_nTallCurrent = 0;
+    m_shapes.reset();
 }
 
 bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
@@ -226,9 +232,13 @@ bool CWallPaper::StepEachMonitor(bool forward) {
     const std::vector<murivo::Monitor> monitors = murivo::InPictureOrder(g_setter->Monitors());
     if (monitors.empty())
         return false;
+    if (m_shapes == nullptr) {
+        m_shapes = std::make_unique<murivo::PictureShapes>(
+            m_paths, m_files, static_cast<size_t>(m_nCurrent + 1) % m_files.size());
+    }
     murivo::MonitorCursors cursors{m_nCurrent, m_nTallCurrent};
     const std::vector<size_t> picks = murivo::StepMonitors(
-        monitors, m_files.size(), [](size_t) { return murivo::PictureShape::kUnknown; }, forward,
+        monitors, m_files.size(), [this](size_t i) { return m_shapes->Of(m_files[i]); }, forward,
         cursors);
     m_nCurrent = cursors.wide;
     m_nTallCurrent = cursors.tall;
@@ -250,6 +260,10 @@ void CWallPaper::SetEachMonitor(bool on) {
 
 bool CWallPaper::EachMonitor() {
     return g_eachMonitor;
+}
+
+bool CWallPaper::ShapesRead() const {
+    return m_shapes != nullptr && m_shapes->Done();
 }
 
 void CWallPaper::PrefetchNext() const {

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace murivo {
 class IWallpaperSetter;
-}
+class PictureShapes;
+} // namespace murivo
 
 // The rotation list: full picture paths in the order they were found, and the position of the
 // picture applied last. Paths are kept in the file system's native form.
@@ -18,10 +20,10 @@ public:
     using NativePath = std::filesystem::path::string_type;
     using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
 
-    CWallPaper() = default;
+    CWallPaper();
     CWallPaper(const CWallPaper&) = delete;
     CWallPaper& operator=(const CWallPaper&) = delete;
-    virtual ~CWallPaper() = default;
+    virtual ~CWallPaper();
 
     // Appends every .jpg and .bmp below the folder, depth first in the directory's own order,
     // then sets the position to 0. Always true.
@@ -47,10 +49,14 @@ public:
     // The setter ApplyWallPaper goes through; null makes every apply fail. Not owned.
     static void SetWallpaperSetter(murivo::IWallpaperSetter* setter);
     // With it on, a step gives every monitor the setter names its own picture: the monitors in
-    // their order take the next pictures, so N monitors move the list by N. A setter that names
-    // no monitors gets one picture, as with it off.
+    // their order take the next pictures, so N monitors move the list by N; an upright monitor
+    // the next portrait one, the others the next landscape one, once the pictures' headers are
+    // read (from the first such step on, off the caller's thread). A setter that names no
+    // monitors gets one picture, as with it off.
     static void SetEachMonitor(bool on);
     static bool EachMonitor();
+    // Whether the shapes of every picture of the list have been read for EachMonitor.
+    bool ShapesRead() const;
 
     size_t Count() const { return m_files.size(); }
     // Entry i in the file system's own form; valid until the list next changes.
@@ -79,4 +85,6 @@ private:
     int m_nCurrent = 0;
     // The picture the upright monitors took last; m_nCurrent is the others' (StepMonitors).
     int m_nTallCurrent = 0;
+    // Read for the list as it is, made at the first step that needs them.
+    std::unique_ptr<murivo::PictureShapes> m_shapes;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <map>
+#include <set>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -453,6 +457,64 @@ TEST_F(EachMonitorStepping, AMonitorAddedCountsFromTheNextStep) {
     ASSERT_EQ(setter.appliedEach.size(), 2u);
     EXPECT_EQ(setter.appliedEach.back(),
               (Shown{{"right", order[3]}, {"left", order[0]}, {"third", order[1]}}));
+}
+
+} // namespace
+
+namespace {
+
+std::string BmpHeader(std::int32_t width, std::int32_t height) {
+    std::string bytes = "BM";
+    for (std::uint32_t value : {0u, 0u, 54u, 40u, static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height)}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+    return bytes + std::string(28, '\0');
+}
+
+bool WaitForShapes(const CWallPaper& list) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!list.ShapesRead()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(EachMonitorShapes, UprightMonitorsTakePortraitPicturesAndTheOthersLandscapeOnes) {
+    TestFolder dir;
+    for (const char* name : {"w1.bmp", "w2.bmp", "w3.bmp"})
+        dir.Write(fs::path("root") / name, BmpHeader(40, 30));
+    for (const char* name : {"t1.bmp", "t2.bmp"})
+        dir.Write(fs::path("root") / name, BmpHeader(30, 40));
+    FakeWallpaperSetter setter;
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    setter.monitors = {{"main", 0, 0, 1920, 1080, true}, {"side", 1920, 0, 1080, 1920, false}};
+    CWallPaper::SetEachMonitor(true);
+    // The first step does not wait for the headers.
+    list.NextWallPaper();
+    ASSERT_TRUE(WaitForShapes(list));
+    setter.appliedEach.clear();
+    for (int step = 0; step < 4; ++step)
+        list.NextWallPaper();
+    std::set<fs::path> onMain;
+    std::set<fs::path> onSide;
+    for (const auto& shown : setter.appliedEach) {
+        ASSERT_EQ(shown.size(), 2u);
+        onMain.insert(shown[0].picture.filename());
+        onSide.insert(shown[1].picture.filename());
+    }
+    EXPECT_EQ(onMain, (std::set<fs::path>{"w1.bmp", "w2.bmp", "w3.bmp"}));
+    EXPECT_EQ(onSide, (std::set<fs::path>{"t1.bmp", "t2.bmp"}));
+
+    // Turned upright, the main monitor walks the portrait pictures too, from the next step.
+    std::swap(setter.monitors[0].width, setter.monitors[0].height);
+    list.NextWallPaper();
+    for (const auto& each : setter.appliedEach.back())
+        EXPECT_EQ(each.picture.filename().string()[0], 't') << each.monitor;
 }
 
 } // namespace
