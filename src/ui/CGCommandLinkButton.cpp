@@ -101,6 +101,8 @@ void CCGCommandLinkButton::Init() {
 }
 
 bool CCGCommandLinkButton::SetNote(const QString& note) {
+    // What a screen reader reads after the title.
+    setAccessibleDescription(note);
     if (!m_bOwnerDrawn) {
         // Qt keeps a copy too: it is what a control made anew gets.
         setDescription(note);

@@ -24,6 +24,7 @@
 #include "settings/IntervalTable.h"
 #include "settings/PlatformSettings.h"
 #include "text/TranslatedText.h"
+#include "ui/AccessibleControls.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"
 
@@ -215,6 +216,14 @@ void CSetWallPaperDlg::CreateControls() {
     m_chkRandom->setObjectName(QStringLiteral("IDC_CHK_RANDOM"));
     m_chkSetupOnStart = new QCheckBox(Translated(TextId::kSettingsSetupOnStart), this);
     m_chkSetupOnStart->setObjectName(QStringLiteral("IDC_CHK_SETUP_ON_START"));
+
+    // A screen reader names the list and the combo box by their labels.
+    m_lblFolders->setBuddy(m_lstFolders);
+    m_lstFolders->setAccessibleName(m_lblFolders->text());
+    m_lblInterval->setBuddy(m_cmbInterval);
+    m_cmbInterval->setAccessibleName(m_lblInterval->text());
+    murivo::NameComboByLabel(*m_cmbInterval);
+    murivo::PresentAsLink(*m_lnkHome);
 
     // The frame is drawn under the controls it surrounds and takes no clicks from them.
     m_grpOptions->setAttribute(Qt::WA_TransparentForMouseEvents);
