@@ -135,7 +135,11 @@ protected:
         return qdbus_cast<QVariantMap>(reply.arguments().constFirst());
     }
 
-    XfceWallpaper Setter(QStringList monitors = {}) {
+    // Monitors of these names side by side.
+    XfceWallpaper Setter(QStringList names = {}) {
+        std::vector<murivo::Monitor> monitors;
+        for (const QString& name : names)
+            monitors.push_back({name.toStdString(), int(monitors.size()) * 100, 0, 100, 50});
         return XfceWallpaper(
             m_bus.Connect(), [monitors] { return monitors; }, 5'000);
     }
@@ -193,6 +197,45 @@ TEST_F(XfceWallpaperTest, EveryMonitorAndWorkspaceGetsThePictureAndKeepsIt) {
     backdrop = Backdrop();
     for (const QString& property : images)
         EXPECT_EQ(backdrop.value(property).toString(), expected) << property.toStdString();
+}
+
+TEST_F(XfceWallpaperTest, APicturePerMonitorGoesToThatMonitorsWorkspaces) {
+    WriteChannel(ConfigHome());
+    StartDaemon();
+    const fs::path left = Picture("left.jpg");
+    const fs::path right = Picture("right.jpg");
+    // HDMI-1 and DP-3 are the monitors now; eDP-1 is one xfdesktop saw before.
+    XfceWallpaper setter = Setter({"HDMI-1", "DP-3"});
+    EXPECT_EQ(setter.Monitors().size(), 2u);
+    EXPECT_TRUE(setter.ApplyEach({{"DP-3", right}, {"HDMI-1", left}}));
+
+    const QString onLeft = QString::fromStdString(left.native());
+    const QString onRight = QString::fromStdString(right.native());
+    const QMap<QString, QString> expected = {
+        {"/backdrop/screen0/monitorDP-3/workspace0/last-image", onRight},
+        {"/backdrop/screen0/monitorDP-3/workspace1/last-image", onRight},
+        {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image", onLeft},
+        {"/backdrop/screen0/monitorHDMI-1/workspace1/last-image", onLeft},
+        // A monitor without a picture of its own gets the first one.
+        {"/backdrop/screen0/monitoreDP-1/workspace0/last-image", onRight},
+        {"/backdrop/screen0/monitoreDP-1/workspace1/last-image", onRight}};
+    QVariantMap backdrop = Backdrop();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(backdrop.value(it.key()).toString(), it.value()) << it.key().toStdString();
+
+    // Swapped, each monitor shows the other's picture; one picture for all again covers them all.
+    EXPECT_TRUE(setter.ApplyEach({{"DP-3", left}, {"HDMI-1", right}}));
+    backdrop = Backdrop();
+    EXPECT_EQ(backdrop.value("/backdrop/screen0/monitorDP-3/workspace1/last-image"), onLeft);
+    EXPECT_EQ(backdrop.value("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"), onRight);
+    EXPECT_TRUE(setter.Apply(left));
+    backdrop = Backdrop();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(backdrop.value(it.key()).toString(), onLeft) << it.key().toStdString();
+
+    // A picture that cannot be shown fails the whole set and changes nothing.
+    EXPECT_FALSE(setter.ApplyEach({{"DP-3", right}, {"HDMI-1", m_dir.Path() / "gone.jpg"}}));
+    EXPECT_EQ(Backdrop().value("/backdrop/screen0/monitorDP-3/workspace0/last-image"), onLeft);
 }
 
 TEST_F(XfceWallpaperTest, FreshDesktopGetsOnePropertyPerMonitorName) {

@@ -4,9 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSet>
 
 #include <algorithm>
@@ -33,7 +31,7 @@ QString ErrorText(const QDBusMessage& reply) {
 
 } // namespace
 
-XfceWallpaper::XfceWallpaper(QDBusConnection bus, MonitorNames monitors, int timeoutMs)
+XfceWallpaper::XfceWallpaper(QDBusConnection bus, MonitorLayout monitors, int timeoutMs)
     : m_bus(std::move(bus)), m_monitors(std::move(monitors)), m_timeoutMs(timeoutMs) {}
 
 int XfceWallpaper::WorkspaceCount() const {
@@ -48,24 +46,8 @@ int XfceWallpaper::WorkspaceCount() const {
                       32);
 }
 
-QStringList XfceWallpaper::ScreenNames() {
-    QStringList names;
-    for (const QScreen* screen : QGuiApplication::screens())
-        names << screen->name();
-    return names;
-}
-
-bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
-    const std::string path = UsablePicturePath(picture, lcWallpaperXfce());
-    if (path.empty())
-        return false;
-    // xfconf keeps strings, which must be UTF-8 on the bus.
-    if (!IsUtf8(path)) {
-        qCWarning(lcWallpaperXfce) << "xfconf keeps file names as UTF-8; this one is not:"
-                                   << QByteArray::fromStdString(path);
-        return false;
-    }
-
+bool XfceWallpaper::FindTargets(const std::vector<Monitor>& monitors,
+                                QMap<QString, QString>& targets) const {
     QDBusMessage list = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/xfce/Xfconf"), kService, QStringLiteral("GetAllProperties"));
     list << kChannel << QStringLiteral("/backdrop");
@@ -79,10 +61,9 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
         return false;
     }
 
-    // Property name -> the value it has now ("" for one we create). Every monitor that RandR
-    // names gets each workspace, also one that xfdesktop has not seen yet (plugged in later, or
-    // xfdesktop not started yet): xfdesktop reads the property of its monitor when it comes.
-    QMap<QString, QString> targets;
+    // Every monitor that RandR names gets each workspace, also one that xfdesktop has not seen
+    // yet (plugged in later, or xfdesktop not started yet): xfdesktop reads the property of its
+    // monitor when it comes.
     QSet<int> workspaces{0};
     static const QRegularExpression workspaceOf(QStringLiteral("/workspace(\\d+)/last-image$"));
     for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
@@ -95,13 +76,14 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
     }
     for (int n = 1; n < WorkspaceCount(); ++n)
         workspaces.insert(n);
-    for (const QString& monitor : m_monitors()) {
-        if (monitor.isEmpty() || monitor.contains(u'/'))
+    for (const Monitor& monitor : monitors) {
+        const QString name = QString::fromStdString(monitor.name);
+        if (name.isEmpty() || name.contains(u'/'))
             continue;
         for (const int n : workspaces) {
             const QString property =
                 QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image")
-                    .arg(monitor)
+                    .arg(name)
                     .arg(n);
             if (!targets.contains(property))
                 targets.insert(property, QString());
@@ -111,14 +93,15 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcWallpaperXfce) << "no backdrop properties and no monitor names to make them";
         return false;
     }
+    return true;
+}
 
-    // xfdesktop ignores a value it already has; new contents under the same name come with the
-    // path's other spelling, so the setting is never cleared (that shows the backdrop colour).
-    const std::string name = m_reloadName.NameFor(path);
-    const QString value = QString::fromStdString(name);
+bool XfceWallpaper::SetTargets(const QMap<QString, QString>& targets,
+                               const std::function<const Outgoing&(const QString&)>& choose,
+                               int& changed) {
     bool allSet = true;
-    int changed = 0;
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        const QString value = QString::fromStdString(choose(it.key()).name);
         if (it.value() == value)
             continue;
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -132,12 +115,82 @@ bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
             ++changed;
         }
     }
-    if (allSet) {
-        m_reloadName.Applied(path, name);
-        qCInfo(lcWallpaperXfce) << "shows" << value << "in" << targets.size()
-                                << "backdrop properties," << changed << "changed";
-    }
     return allSet;
+}
+
+namespace {
+
+// The path xfconf can take for `picture`, "" when it cannot.
+std::string XfconfPath(const std::filesystem::path& picture) {
+    const std::string path = UsablePicturePath(picture, lcWallpaperXfce());
+    if (path.empty())
+        return path;
+    // xfconf keeps strings, which must be UTF-8 on the bus.
+    if (!IsUtf8(path)) {
+        qCWarning(lcWallpaperXfce) << "xfconf keeps file names as UTF-8; this one is not:"
+                                   << QByteArray::fromStdString(path);
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+bool XfceWallpaper::Apply(const std::filesystem::path& picture) {
+    Outgoing out{XfconfPath(picture), {}, &m_reloadName};
+    if (out.path.empty())
+        return false;
+    QMap<QString, QString> targets;
+    if (!FindTargets(m_monitors(), targets))
+        return false;
+    // xfdesktop ignores a value it already has; new contents under the same name come with the
+    // path's other spelling, so the setting is never cleared (that shows the backdrop colour).
+    out.name = m_reloadName.NameFor(out.path);
+    int changed = 0;
+    if (!SetTargets(
+            targets, [&out](const QString&) -> const Outgoing& { return out; }, changed))
+        return false;
+    m_reloadName.Applied(out.path, out.name);
+    qCInfo(lcWallpaperXfce) << "shows" << QString::fromStdString(out.name) << "in" << targets.size()
+                            << "backdrop properties," << changed << "changed";
+    return true;
+}
+
+bool XfceWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    // Property prefix of a monitor -> its picture.
+    std::vector<std::pair<QString, Outgoing>> outgoing;
+    std::vector<Monitor> monitors;
+    for (const MonitorPicture& each : pictures) {
+        // A name that is no property name's part gets no picture of its own.
+        if (each.monitor.empty() || each.monitor.find('/') != std::string::npos)
+            continue;
+        Outgoing out{XfconfPath(each.picture), {}, &m_monitorReloadNames[each.monitor]};
+        if (out.path.empty())
+            return false;
+        out.name = out.record->NameFor(out.path);
+        outgoing.emplace_back(QStringLiteral("/backdrop/screen0/monitor%1/")
+                                  .arg(QString::fromStdString(each.monitor)),
+                              std::move(out));
+        monitors.push_back({each.monitor});
+    }
+    QMap<QString, QString> targets;
+    if (outgoing.empty() || !FindTargets(monitors, targets))
+        return false;
+    const auto choose = [&outgoing](const QString& property) -> const Outgoing& {
+        for (const auto& [prefix, out] : outgoing) {
+            if (property.startsWith(prefix))
+                return out;
+        }
+        return outgoing.front().second;
+    };
+    int changed = 0;
+    if (!SetTargets(targets, choose, changed))
+        return false;
+    for (const auto& [prefix, out] : outgoing)
+        out.record->Applied(out.path, out.name);
+    qCInfo(lcWallpaperXfce) << "shows a picture per monitor on" << outgoing.size() << "monitors in"
+                            << targets.size() << "backdrop properties," << changed << "changed";
+    return true;
 }
 
 } // namespace murivo
