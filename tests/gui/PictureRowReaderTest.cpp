@@ -1,13 +1,21 @@
 // The row decoders the root window backend reads pictures with: every BMP layout against the
-// colours written into it, JPEGs in grey and colour, and what broken files give.
+// colours written into it, JPEGs in grey, colour and CMYK, what broken files give, and the
+// refusal of files that claim more than the memory or the time a picture may take.
 #include "platform/linux/PictureRowReader.h"
+
+#include "PictureBytes.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,65 +23,20 @@
 #include <string>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using murivo::Bmp;
+using murivo::Bytes;
+using murivo::Put32;
+using murivo::operator+;
+
 struct Rgb {
     uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
 };
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void Put16(Bytes& out, uint32_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-void Put32(Bytes& out, uint32_t value) {
-    Put16(out, value & 0xffff);
-    Put16(out, value >> 16);
-}
-
-// A BMP file: header of `headerSize` bytes (12, 40 or 124), then masks or palette, then the rows
-// as given (already in file order and padded).
-Bytes Bmp(int width, int height, int bits, uint32_t compression, int headerSize, const Bytes& extra,
-          const Bytes& pixels) {
-    Bytes file = {'B', 'M'};
-    const uint32_t offset = 14 + uint32_t(headerSize) + uint32_t(extra.size());
-    Put32(file, offset + uint32_t(pixels.size()));
-    Put32(file, 0);
-    Put32(file, offset);
-    Put32(file, uint32_t(headerSize));
-    if (headerSize == 12) {
-        Put16(file, uint32_t(width));
-        Put16(file, uint32_t(height));
-        Put16(file, 1);
-        Put16(file, uint32_t(bits));
-    } else {
-        Put32(file, uint32_t(width));
-        Put32(file, uint32_t(height));
-        Put16(file, 1);
-        Put16(file, uint32_t(bits));
-        Put32(file, compression);
-        Put32(file, uint32_t(pixels.size()));
-        Put32(file, 2835);
-        Put32(file, 2835);
-        Put32(file, 0);
-        Put32(file, 0);
-        while (int(file.size()) < 14 + headerSize) {
-            file.push_back(0);
-        }
-    }
-    file.insert(file.end(), extra.begin(), extra.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-}
 
 // A file holding `bytes`, open for reading; the PictureRowReader takes the descriptor over.
 int Open(const Bytes& bytes) {
@@ -249,6 +212,203 @@ TEST(PictureRowReader, BrokenFilesFailWithAReason) {
         std::string why;
         EXPECT_TRUE(Decode(c.file, why).empty());
         EXPECT_NE(why, "");
+    }
+}
+
+// A JPEG of one colour, written by libjpeg as `spec` says; `samples` are the input's channels.
+Bytes SolidJpeg(murivo::JpegSpec spec, std::vector<JSAMPLE> samples) {
+    spec.channels = [samples](int, int, JSAMPLE* out) {
+        std::copy(samples.begin(), samples.end(), out);
+    };
+    return murivo::EncodeJpeg(spec);
+}
+
+Bytes ProgressiveJpeg(int side) {
+    murivo::JpegSpec spec;
+    spec.width = spec.height = side;
+    spec.progressive = true;
+    spec.channels = [](int x, int y, JSAMPLE* out) {
+        out[0] = JSAMPLE(x * 4);
+        out[1] = JSAMPLE(y * 4);
+        out[2] = 128;
+    };
+    return murivo::EncodeJpeg(spec);
+}
+
+// What Start made of a picture: its size, or {0, 0} and why not (also when it did not open).
+std::pair<murivo::PictureSize, std::string>
+Started(const Bytes& bytes, const murivo::DecodeLimits& limits = {}, double minScale = 1.0) {
+    std::string why;
+    auto reader = murivo::OpenPictureRows(Open(bytes), why, limits);
+    if (!reader) {
+        return {{}, why};
+    }
+    const murivo::PictureSize size = reader->Start(minScale);
+    return {size, size.width > 0 ? std::string() : reader->Error()};
+}
+
+TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAllowed) {
+    const Bytes progressive = ProgressiveJpeg(16);
+    murivo::JpegSpec baselineSpec;
+    const Bytes baseline = SolidJpeg(baselineSpec, {0, 0, 255});
+    const Bytes rle8 = Bmp(16384, 16384, 8, 1, 40, Bytes(256 * 4, 0), {0, 1});
+    murivo::DecodeLimits small;
+    small.memory = std::size_t(4) << 20;
+    struct Case {
+        const char* label;
+        Bytes file;
+        murivo::DecodeLimits limits;
+        const char* refusal; // the claimed size the reason names, or null when it decodes
+    };
+    const Case cases[] = {
+        {"progressive, 40000x40000",
+         murivo::WithClaimedSize(progressive, 40000, 40000),
+         {},
+         "40000x40000"},
+        {"progressive, 65500x65500",
+         murivo::WithClaimedSize(progressive, 65500, 65500),
+         {},
+         "65500x65500"},
+        {"progressive, 2000x2000", murivo::WithClaimedSize(progressive, 2000, 2000), {}, nullptr},
+        {"progressive, 2000x2000 within 4 MiB", murivo::WithClaimedSize(progressive, 2000, 2000),
+         small, "2000x2000"},
+        // Turning needs the whole picture, even reduced to an eighth: 8188x8188.
+        {"turned, 65500x65500",
+         murivo::WithOrientation(murivo::WithClaimedSize(baseline, 65500, 65500), 6),
+         {},
+         "65500x65500"},
+        // Row by row it needs a few rows only, whatever it claims.
+        {"baseline, 40000x40000", murivo::WithClaimedSize(baseline, 40000, 40000), {}, nullptr},
+        {"run-length BMP through Qt, 16384x16384", rle8, {}, "16384x16384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto [size, why] = Started(c.file, c.limits, 1.0 / 8);
+        if (c.refusal) {
+            EXPECT_EQ(size.width, 0);
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+            EXPECT_NE(why.find("MiB"), std::string::npos) << why;
+        } else {
+            EXPECT_GT(size.width, 0) << why;
+        }
+    }
+}
+
+TEST(PictureRowReader, RefusesAJpegOfTooManyScansAndStopsInsideOneWhenCancelled) {
+    const Bytes progressive = ProgressiveJpeg(64);
+    const std::atomic<bool> cancelled{true};
+    murivo::DecodeLimits stopped;
+    stopped.cancelled = &cancelled;
+    struct Case {
+        const char* label;
+        Bytes file;
+        murivo::DecodeLimits limits;
+        std::string refusal; // empty when it decodes
+    };
+    const Case cases[] = {
+        {"as many scans as allowed", murivo::WithScans(progressive, murivo::kMaxJpegScans), {}, ""},
+        {"one more",
+         murivo::WithScans(progressive, murivo::kMaxJpegScans + 1),
+         {},
+         "it has more than " + std::to_string(murivo::kMaxJpegScans) + " scans"},
+        {"cancelled", murivo::WithScans(progressive, murivo::kMaxJpegScans), stopped, "cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto [size, why] = Started(c.file, c.limits);
+        EXPECT_EQ(why, c.refusal);
+        EXPECT_EQ(size.width, c.refusal.empty() ? 64 : 0);
+    }
+}
+
+// Orange as inks: no cyan, half magenta, full yellow, no black.
+constexpr Rgb kOrange{255, 128, 0};
+const std::vector<JSAMPLE> kOrangeInks = {0, 127, 255, 0};
+const std::vector<JSAMPLE> kOrangeInverted = {255, 128, 0, 255};
+
+bool NearOrange(const std::vector<std::vector<Rgb>>& rows) {
+    if (rows.size() != 16 || rows[8].size() != 16) {
+        return false;
+    }
+    const Rgb got = rows[8][8];
+    return std::abs(got.r - kOrange.r) + std::abs(got.g - kOrange.g) +
+               std::abs(got.b - kOrange.b) <=
+           16;
+}
+
+TEST(PictureRowReader, ShowsCmykAndYcckJpegsInTheirColours) {
+    murivo::JpegSpec cmyk;
+    cmyk.input = JCS_CMYK;
+    cmyk.stored = JCS_CMYK;
+    murivo::JpegSpec plainCmyk = cmyk;
+    plainCmyk.adobeMarker = false;
+    murivo::JpegSpec ycck = cmyk;
+    ycck.stored = JCS_YCCK;
+    // ImageMagick writes its CMYK as Adobe's programs do.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString made = folder.filePath("cmyk.jpg");
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "16x16", "xc:rgb(255,128,0)", "-colorspace",
+                                            "CMYK", "-quality", "95", made}),
+              0);
+    QFile file(made);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray magick = file.readAll();
+    struct Case {
+        const char* label;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"CMYK without Adobe's marker, inks as they are", SolidJpeg(plainCmyk, kOrangeInks)},
+        {"Adobe's CMYK, inks inverted", SolidJpeg(cmyk, kOrangeInverted)},
+        {"Adobe's YCCK", SolidJpeg(ycck, kOrangeInverted)},
+        {"ImageMagick's CMYK", Bytes(magick.begin(), magick.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string why;
+        const auto rows = Decode(c.file, why);
+        EXPECT_EQ(why, "");
+        EXPECT_TRUE(NearOrange(rows));
+    }
+}
+
+// The JPEG cut in the middle of its first scan's data.
+Bytes InFirstScan(const Bytes& jpeg) {
+    const std::vector<std::size_t> starts = murivo::JpegSegments(jpeg);
+    size_t i = 0;
+    while (jpeg[starts[i] + 1] != 0xDA) {
+        ++i;
+    }
+    return Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t((starts[i] + starts[i + 1]) / 2));
+}
+
+TEST(PictureRowReader, AJpegCutShortDecodesAsFarAsItGoesAndSaysSo) {
+    const Bytes whole = ProgressiveJpeg(64);
+    murivo::JpegSpec spec;
+    spec.width = spec.height = 64;
+    spec.channels = [](int x, int y, JSAMPLE* out) {
+        out[0] = JSAMPLE(x * 4);
+        out[1] = JSAMPLE(y * 4);
+        out[2] = JSAMPLE(x ^ y);
+    };
+    const Bytes baseline = murivo::EncodeJpeg(spec);
+    for (const auto& [label, file, cut] :
+         {std::tuple{"progressive", whole, false},
+          std::tuple{"progressive, cut in its first scan", InFirstScan(whole), true},
+          std::tuple{"baseline", baseline, false},
+          std::tuple{
+              "baseline, cut",
+              Bytes(baseline.begin(), baseline.begin() + std::ptrdiff_t(baseline.size() / 2)),
+              true}}) {
+        SCOPED_TRACE(label);
+        std::string why;
+        auto reader = murivo::OpenPictureRows(Open(file), why);
+        ASSERT_TRUE(reader) << why;
+        ASSERT_EQ(reader->Start(1.0).height, 64) << reader->Error();
+        std::vector<uint8_t> rows(64 * 64 * 4);
+        EXPECT_EQ(reader->ReadRows(rows.data(), 64 * 4, 64), 64);
+        EXPECT_EQ(reader->Warning(), cut ? "the file ends early" : "");
     }
 }
 

@@ -3,6 +3,7 @@
 // running while a large picture is prepared. Against a private Xvfb, read back by pixels.
 #include "platform/linux/X11RootWallpaper.h"
 
+#include "PictureBytes.h"
 #include "X11RootWallpaperServer.h"
 
 #include <QDir>
@@ -197,6 +198,48 @@ TEST_F(X11RootWallpaperPrefetchTest, TheEventLoopRunsWhileALargePictureIsPrepare
     probe.stop();
     EXPECT_EQ(ResultOf(large), Result::kShown);
     EXPECT_GE(ticksWhilePending, 2);
+    EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
+}
+
+TEST_F(X11RootWallpaperPrefetchTest, APictureThatCannotBeShownIsSkippedAtOnceUntilItChanges) {
+    const fs::path blue = Picture("blue.jpg", kBlue);
+    ASSERT_TRUE(m_backend->Apply(blue));
+    ASSERT_TRUE(WaitForResult(blue));
+    const auto shown = Published();
+
+    // Its frame claims 40000x40000: far more memory than this screen may take.
+    murivo::JpegSpec spec;
+    spec.progressive = true;
+    spec.channels = [](int, int, JSAMPLE* rgb) { rgb[0] = rgb[1] = rgb[2] = 90; };
+    const murivo::Bytes huge = murivo::WithClaimedSize(murivo::EncodeJpeg(spec), 40000, 40000);
+    const fs::path folder = m_folder.path().toStdString();
+    const fs::path direct = folder / "huge.jpg";
+    const fs::path ahead = folder / "huge ahead.jpg";
+    for (const fs::path& path : {direct, ahead}) {
+        QFile file(QString::fromStdString(path.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(huge.data()), qint64(huge.size()));
+    }
+    m_backend->Prefetch(ahead);
+    for (const fs::path& path : {ahead, direct}) {
+        SCOPED_TRACE(path.string());
+        // The first time it is tried (or found out ahead) and reported.
+        ASSERT_TRUE(m_backend->Apply(path));
+        ASSERT_TRUE(WaitForResult(path));
+        EXPECT_EQ(ResultOf(path), Result::kFailed);
+        // After that it fails at once, as long as the file stays as it is.
+        EXPECT_FALSE(m_backend->Apply(path));
+        m_backend->Prefetch(path);
+        EXPECT_EQ(m_backend->PreparedPicture(), std::nullopt);
+        EXPECT_EQ(Published(), shown);
+    }
+    // Made a real picture again: shown.
+    m_results.clear();
+    ASSERT_TRUE(fs::remove(direct));
+    Picture("huge.jpg", kRed);
+    ASSERT_TRUE(m_backend->Apply(direct));
+    ASSERT_TRUE(WaitForResult(direct));
+    EXPECT_EQ(ResultOf(direct), Result::kShown);
     EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
 }
 

@@ -6,9 +6,12 @@
 
 namespace murivo {
 
-// A JPEG decoded by libjpeg, reduced while decoding (DCT scaling by 1/2, 1/4 or 1/8) when the
-// screen needs fewer pixels, with the Exif orientation applied. Null with `why` set when the
-// header cannot be read; CMYK pictures are left to the caller (null, `why` empty).
-std::unique_ptr<PictureRowReader> OpenJpegRows(int fd, std::string& why);
+// A JPEG decoded by libjpeg (grey, colour, CMYK and YCCK), reduced while decoding (DCT scaling
+// by 1/2, 1/4 or 1/8) when the screen needs fewer pixels, with the Exif orientation applied.
+// Null with `why` set when the header cannot be read. Start refuses a picture that needs more
+// memory than `limits` allow or has more than kMaxJpegScans scans, and stops once
+// `limits.cancelled` turns true.
+std::unique_ptr<PictureRowReader> OpenJpegRows(int fd, std::string& why,
+                                               const DecodeLimits& limits);
 
 } // namespace murivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,30 @@
 namespace murivo {
 
 constexpr int kPictureBytesPerPixel = 4;
+
+// A picture's decoding may hold this many screens' worth of pixels (4 bytes each), and never
+// less than the floor: on a 1920x1080 screen 127 MiB, enough for a progressive JPEG of 40
+// megapixels (4:2:0) or a 30-megapixel picture that Qt decodes whole. Whatever a header claims
+// beyond that is refused before anything is allocated for it.
+constexpr std::size_t kDecodeMemoryScreens = 16;
+constexpr std::size_t kDecodeMemoryFloor = std::size_t(96) << 20;
+// A JPEG of more scans than this is refused: each scan passes over the whole picture, and a
+// few dozen are all that real encoders write.
+constexpr int kMaxJpegScans = 1000;
+
+constexpr std::size_t DecodeMemoryFor(std::int64_t screenPixels) {
+    return std::max(kDecodeMemoryFloor,
+                    kDecodeMemoryScreens * kPictureBytesPerPixel * std::size_t(screenPixels));
+}
+
+// What decoding one picture may take.
+struct DecodeLimits {
+    // For the buffers that hold the whole picture in some form: a progressive or multi-scan
+    // JPEG's coefficients, a JPEG to be turned, a picture Qt's plugins decode.
+    std::size_t memory = kDecodeMemoryFloor;
+    // Turned true by another thread to stop the decoding soon, also inside a JPEG's scans.
+    const std::atomic<bool>* cancelled = nullptr;
+};
 
 struct PictureSize {
     int width = 0;
@@ -31,11 +57,17 @@ public:
     // bottom. Returns how many it wrote; 0 at the end, -1 on a decoding error.
     virtual int ReadRows(std::uint8_t* rows, std::size_t stride, int maxRows) = 0;
     virtual std::string Error() const = 0;
+    // What is wrong with a picture that could be decoded anyway (a file cut short), or "".
+    virtual std::string Warning() const { return {}; }
 };
 
 // A reader for the picture open on `fd` (which it takes over), chosen by content: JPEG and BMP
 // decode here row by row, anything else goes through Qt's image plugins. Null with `why` set
-// when the picture cannot be read.
-std::unique_ptr<PictureRowReader> OpenPictureRows(int fd, std::string& why);
+// when the picture cannot be read or needs more than `limits` allow.
+std::unique_ptr<PictureRowReader> OpenPictureRows(int fd, std::string& why,
+                                                  const DecodeLimits& limits = {});
+
+// The reason given for a picture whose decoding would need `bytes`, more than `allowed`.
+std::string TooLargeReason(int width, int height, std::size_t bytes, std::size_t allowed);
 
 } // namespace murivo

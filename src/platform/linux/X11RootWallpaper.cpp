@@ -1,5 +1,6 @@
 #include "platform/linux/X11RootWallpaper.h"
 
+#include "platform/PictureFolderScan.h"
 #include "platform/linux/X11RootWallpaperPicture.h"
 #include "platform/linux/X11RootWallpaperWorker.h"
 
@@ -7,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 
+#include <iostream>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcX11Wallpaper, "murivo.wallpaper.x11", QtCriticalMsg)
@@ -49,7 +51,7 @@ void X11RootWallpaper::CollectAhead() {
         ready.swap(m_readyAhead);
     }
     if (ready) {
-        Deliver(ready->ticket, std::move(ready->prepared), ready->why);
+        Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->failure);
     }
 }
 
@@ -75,21 +77,12 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcX11Wallpaper) << "not a readable regular file:" << Shown(picture);
         return false;
     }
+    if (IsRefused(picture, *identity)) {
+        return AnswerRefused(picture);
+    }
     if (m_prepared && m_prepared->Path() == picture && m_prepared->Identity() == *identity) {
-        std::string why;
-        switch (m_prepared->Publish(why)) {
-        case X11RootWallpaperPicture::Publication::kShown:
-            qCDebug(lcX11Wallpaper) << "shown, prepared ahead:" << Shown(picture);
-            m_prepared.reset();
-            Report(picture, SetResult::kShown);
-            return true;
-        case X11RootWallpaperPicture::Publication::kFailed:
-            qCWarning(lcX11Wallpaper) << "cannot show" << Shown(picture) << ":" << why.c_str();
-            m_prepared.reset();
-            return false;
-        case X11RootWallpaperPicture::Publication::kStale:
-            qCDebug(lcX11Wallpaper) << why.c_str() << "- preparing" << Shown(picture) << "again";
-            break;
+        if (const std::optional<bool> shown = PublishPrepared()) {
+            return *shown;
         }
     }
     // Another picture, or an outdated copy of this one: one prepared picture at most.
@@ -102,7 +95,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         m_worker->PromoteAhead();
         // Finished since CollectAhead above, or to be delivered as soon as it is.
         if (std::optional<Ready> ready = Want(m_wanted->ticket)) {
-            Deliver(ready->ticket, std::move(ready->prepared), ready->why);
+            Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->failure);
         }
         return true;
     }
@@ -115,9 +108,45 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
     return true;
 }
 
+bool X11RootWallpaper::AnswerRefused(const std::filesystem::path& picture) {
+    if (m_failedAhead == picture) {
+        // Found out while it was prepared ahead: told as if it had just been tried.
+        m_failedAhead.reset();
+        Report(picture, SetResult::kFailed);
+        return true;
+    }
+    // Said once already; the next change goes on with the next picture.
+    qCDebug(lcX11Wallpaper) << "refused before:" << Shown(picture);
+    return false;
+}
+
+std::optional<bool> X11RootWallpaper::PublishPrepared() {
+    const std::filesystem::path picture = m_prepared->Path();
+    std::string why;
+    switch (m_prepared->Publish(why)) {
+    case X11RootWallpaperPicture::Publication::kShown:
+        qCDebug(lcX11Wallpaper) << "shown, prepared ahead:" << Shown(picture);
+        WarnOnce(picture, m_prepared->Warning(), "shown as far as it goes");
+        m_prepared.reset();
+        Report(picture, SetResult::kShown);
+        return true;
+    case X11RootWallpaperPicture::Publication::kFailed:
+        qCWarning(lcX11Wallpaper) << "cannot show" << Shown(picture) << ":" << why.c_str();
+        m_prepared.reset();
+        return false;
+    case X11RootWallpaperPicture::Publication::kStale:
+        qCDebug(lcX11Wallpaper) << why.c_str() << "- preparing" << Shown(picture) << "again";
+        break;
+    }
+    return std::nullopt;
+}
+
 void X11RootWallpaper::Prefetch(const std::filesystem::path& picture) {
     CollectAhead();
     if (m_ahead && m_ahead->path == picture) {
+        return;
+    }
+    if (const auto identity = IdentityOf(picture); identity && IsRefused(picture, *identity)) {
         return;
     }
     if (m_prepared && m_prepared->Path() == picture &&
@@ -125,6 +154,7 @@ void X11RootWallpaper::Prefetch(const std::filesystem::path& picture) {
         return;
     }
     m_prepared.reset();
+    m_failedAhead.reset();
     m_ahead = Preparation{picture, Submit(false, picture)};
 }
 
@@ -139,22 +169,25 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
         [this, context, ticket, picture,
          display = m_displayName](const std::atomic<bool>& cancelled) {
             std::string why;
+            X11RootWallpaperPicture::Failure failure = X11RootWallpaperPicture::Failure::kNone;
             // Shared only to travel through the queue; Deliver takes it over.
             auto prepared = std::make_shared<std::unique_ptr<X11RootWallpaperPicture>>(
-                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why));
+                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why, &failure));
             if (cancelled) {
                 return;
             }
             {
                 std::lock_guard lock(m_readyMutex);
                 if (ticket != m_wantedTicket) {
-                    m_readyAhead = Ready{ticket, std::move(*prepared), why};
+                    m_readyAhead = Ready{ticket, std::move(*prepared), why, failure};
                     return;
                 }
             }
             QMetaObject::invokeMethod(
                 context,
-                [this, ticket, prepared, why] { Deliver(ticket, std::move(*prepared), why); },
+                [this, ticket, prepared, why, failure] {
+                    Deliver(ticket, std::move(*prepared), why, failure);
+                },
                 Qt::QueuedConnection);
         });
     return ticket;
@@ -162,12 +195,15 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
 
 void X11RootWallpaper::Deliver(std::uint64_t ticket,
                                std::unique_ptr<X11RootWallpaperPicture> prepared,
-                               const std::string& why) {
+                               const std::string& why, X11RootWallpaperPicture::Failure failure) {
     if (m_wanted && m_wanted->ticket == ticket) {
         const std::filesystem::path path = m_wanted->path;
         if (!prepared) {
             m_wanted.reset();
             qCWarning(lcX11Wallpaper) << "cannot show" << Shown(path) << ":" << why.c_str();
+            if (failure == X11RootWallpaperPicture::Failure::kPicture) {
+                Refuse(path, why);
+            }
             Report(path, SetResult::kFailed);
             return;
         }
@@ -184,6 +220,10 @@ void X11RootWallpaper::Deliver(std::uint64_t ticket,
         m_ahead.reset();
         if (!prepared) {
             qCDebug(lcX11Wallpaper) << "cannot prepare" << Shown(ticketPath) << ":" << why.c_str();
+            if (failure == X11RootWallpaperPicture::Failure::kPicture) {
+                Refuse(ticketPath, why);
+                m_failedAhead = ticketPath;
+            }
             return;
         }
         m_prepared = std::move(prepared);
@@ -197,6 +237,7 @@ void X11RootWallpaper::ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> pre
     switch (prepared->Publish(why)) {
     case X11RootWallpaperPicture::Publication::kShown:
         m_wanted.reset();
+        WarnOnce(path, prepared->Warning(), "shown as far as it goes");
         Report(path, SetResult::kShown);
         break;
     case X11RootWallpaperPicture::Publication::kFailed:
@@ -208,6 +249,28 @@ void X11RootWallpaper::ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> pre
         m_wanted->ticket = Submit(true, path);
         break;
     }
+}
+
+void X11RootWallpaper::Refuse(const std::filesystem::path& picture, const std::string& why) {
+    if (const std::optional<PictureIdentity> identity = IdentityOf(picture)) {
+        m_refused[picture] = *identity;
+    }
+    WarnOnce(picture, why, "skipped");
+}
+
+bool X11RootWallpaper::IsRefused(const std::filesystem::path& picture,
+                                 const PictureIdentity& identity) const {
+    const auto refused = m_refused.find(picture);
+    return refused != m_refused.end() && refused->second == identity;
+}
+
+void X11RootWallpaper::WarnOnce(const std::filesystem::path& picture, const std::string& why,
+                                const char* outcome) {
+    if (why.empty() || !m_warned.insert(picture).second) {
+        return;
+    }
+    std::cerr << "murivo: " << PathForTerminal(picture) << ": " << why << "; " << outcome
+              << std::endl;
 }
 
 void X11RootWallpaper::Report(const std::filesystem::path& picture, SetResult result) {

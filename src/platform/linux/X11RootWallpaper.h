@@ -1,20 +1,22 @@
 #pragma once
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/linux/X11RootWallpaperPicture.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 class QObject;
 
 namespace murivo {
 
-class X11RootWallpaperPicture;
 class X11RootWallpaperWorker;
 
 // Paints the picture on the root window of a plain X11 desktop: each monitor gets its own copy,
@@ -26,6 +28,9 @@ class X11RootWallpaperWorker;
 // loop) only swaps the finished pixmap in. Prefetch prepares the picture that comes next, so
 // that its Apply is only that swap. Apply and Prefetch must be called on a thread with a Qt
 // event loop: results of the worker arrive there.
+//
+// A picture that cannot be shown as it is (broken, or claiming more than the screen needs) is
+// named on stderr with the reason, once a run, and skipped at once until the file changes.
 class X11RootWallpaper : public IWallpaperSetter {
 public:
     // An empty display name means the one in DISPLAY.
@@ -56,14 +61,25 @@ private:
         std::uint64_t ticket = 0;
         std::unique_ptr<X11RootWallpaperPicture> prepared;
         std::string why;
+        X11RootWallpaperPicture::Failure failure = X11RootWallpaperPicture::Failure::kNone;
     };
     std::uint64_t Submit(bool show, const std::filesystem::path& picture);
     // Makes the picture to show the one of `ticket`, and takes its result if it is ready.
     std::optional<Ready> Want(std::uint64_t ticket);
+    // Apply of a picture refused before.
+    bool AnswerRefused(const std::filesystem::path& picture);
+    // Shows the picture prepared ahead: Apply's result, or nothing when it must be made again.
+    std::optional<bool> PublishPrepared();
     // Takes in the result prepared ahead, if the worker left one.
     void CollectAhead();
     void Deliver(std::uint64_t ticket, std::unique_ptr<X11RootWallpaperPicture> prepared,
-                 const std::string& why);
+                 const std::string& why, X11RootWallpaperPicture::Failure failure);
+    // Remembers that this version of the picture cannot be shown, and says why.
+    void Refuse(const std::filesystem::path& picture, const std::string& why);
+    bool IsRefused(const std::filesystem::path& picture, const PictureIdentity& identity) const;
+    // One line on stderr naming the picture, the first time in this run that it has one.
+    void WarnOnce(const std::filesystem::path& picture, const std::string& why,
+                  const char* outcome);
     // Shows the wanted picture, prepared, now and reports it; when the screen changed since it
     // was made, prepares it again.
     void ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> prepared);
@@ -76,6 +92,10 @@ private:
     std::optional<Preparation> m_wanted;                 // to be shown as soon as it is ready
     std::optional<Preparation> m_ahead;                  // being prepared ahead
     std::unique_ptr<X11RootWallpaperPicture> m_prepared; // ready, for the next Apply
+    std::map<std::filesystem::path, PictureIdentity> m_refused;
+    std::set<std::filesystem::path> m_warned;
+    // Refused while it was prepared ahead, and not yet asked for.
+    std::optional<std::filesystem::path> m_failedAhead;
     std::mutex m_readyMutex; // guards the two below, shared with the worker
     std::uint64_t m_wantedTicket = 0;
     std::optional<Ready> m_readyAhead;

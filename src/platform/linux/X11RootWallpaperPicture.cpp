@@ -93,6 +93,43 @@ std::optional<xcb_pixmap_t> PixmapReply(xcb_connection_t* connection,
     return pixmap;
 }
 
+// Opens the picture and tells which version of it is open: a descriptor, or -1 with `why` set.
+int OpenIdentified(const std::filesystem::path& picture, PictureIdentity& identity,
+                   std::string& why) {
+    const int fd = OpenPictureFile(picture, why);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0) {
+        identity = IdentityFromStat(info);
+    }
+    return fd;
+}
+
+// The least scale of the picture that gives every monitor all the pixels it shows.
+double ScaleNeeded(const X11Screen& screen, PictureSize shown) {
+    double needed = 0;
+    for (const X11Area& area : screen.monitors) {
+        needed = std::max(
+            {needed, double(area.width) / shown.width, double(area.height) / shown.height});
+    }
+    return needed;
+}
+
+std::vector<CoverScaler> ScalersFor(const X11Screen& screen, PictureSize size) {
+    std::vector<CoverScaler> scalers;
+    scalers.reserve(screen.monitors.size());
+    for (const X11Area& area : screen.monitors) {
+        scalers.emplace_back(size.width, size.height,
+                             CentredCoverCrop(size.width, size.height, area.width, area.height),
+                             area.width, area.height);
+    }
+    return scalers;
+}
+
 } // namespace
 
 std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture) {
@@ -110,34 +147,46 @@ X11RootWallpaperPicture::~X11RootWallpaperPicture() {
     }
 }
 
-std::unique_ptr<X11RootWallpaperPicture>
-X11RootWallpaperPicture::Prepare(const std::string& displayName,
-                                 const std::filesystem::path& picture,
-                                 const std::atomic<bool>& cancelled, std::string& why) {
+std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
+    const std::string& displayName, const std::filesystem::path& picture,
+    const std::atomic<bool>& cancelled, std::string& why, Failure* failure) {
+    Failure ignored = Failure::kNone;
+    Failure& blame = failure ? *failure : ignored;
     std::unique_ptr<X11RootWallpaperPicture> prepared(new X11RootWallpaperPicture);
     prepared->m_path = picture;
+    blame = Failure::kPicture;
     // Never blocks: a pipe or a device behind a picture's name is not opened at all.
-    const int fd = OpenPictureFile(picture, why);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        if (fd >= 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-        }
+    const int fd = OpenIdentified(picture, prepared->m_identity, why);
+    if (fd < 0) {
         return nullptr;
     }
-    prepared->m_identity = IdentityFromStat(info);
-    auto reader = OpenPictureRows(fd, why);
+    blame = Failure::kOther;
+    if (!prepared->Connect(displayName, why)) {
+        ::close(fd);
+        return nullptr;
+    }
+    // What the screen needs bounds what the picture may take, whatever its header claims.
+    const X11Screen& screen = prepared->m_screen;
+    const DecodeLimits limits{DecodeMemoryFor(int64_t(screen.width) * screen.height), &cancelled};
+    std::unique_ptr<PictureRowReader> reader = OpenPictureRows(fd, why, limits);
     if (!reader) {
+        blame = cancelled.load() ? Failure::kOther : Failure::kPicture;
         return nullptr;
     }
+    blame = prepared->Draw(reader, displayName, cancelled, why);
+    if (blame != Failure::kNone) {
+        return nullptr;
+    }
+    return prepared;
+}
 
+bool X11RootWallpaperPicture::Connect(const std::string& displayName, std::string& why) {
     xcb_connection_t* c =
-        xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &prepared->m_screenNumber);
-    prepared->m_connection = c;
+        xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &m_screenNumber);
+    m_connection = c;
     if (xcb_connection_has_error(c)) {
         why = "cannot connect to the X display";
-        return nullptr;
+        return false;
     }
     // Asked for together: each would otherwise cost a round trip of its own. (BIG-REQUESTS
     // matters only to uploads without shared memory, which ask for the request length then.)
@@ -147,54 +196,71 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     xcb_get_extension_data(c, &xcb_shm_id);
     // Watched from before the layout is read: a change while the picture waits to be shown is
     // then told without asking again when it is.
-    if (const xcb_window_t root = X11RootOf(c, prepared->m_screenNumber); root != XCB_NONE) {
+    if (const xcb_window_t root = X11RootOf(c, m_screenNumber); root != XCB_NONE) {
         WatchX11Layout(c, root);
     }
-    X11Screen& screen = prepared->m_screen;
-    if (!QueryX11Screen(c, prepared->m_screenNumber, screen, why)) {
-        return nullptr;
-    }
+    // Answered before the layout's replies, which the query waits for anyway.
     const auto rootAtomCookie = xcb_intern_atom(c, 0, sizeof kRootPixmap - 1, kRootPixmap);
     const auto setRootAtomCookie = xcb_intern_atom(c, 0, sizeof kSetRootPixmap - 1, kSetRootPixmap);
-    xcb_flush(c);
+    if (!QueryX11Screen(c, m_screenNumber, m_screen, why)) {
+        return false;
+    }
+    m_rootAtom = AtomReply(c, rootAtomCookie);
+    m_setRootAtom = AtomReply(c, setRootAtomCookie);
+    if (m_rootAtom == XCB_ATOM_NONE || m_setRootAtom == XCB_ATOM_NONE) {
+        why = "cannot name the root pixmap properties";
+        return false;
+    }
+    return true;
+}
 
-    // Decode no larger than the most demanding monitor needs.
+X11RootWallpaperPicture::Failure
+X11RootWallpaperPicture::Draw(std::unique_ptr<PictureRowReader>& reader,
+                              const std::string& displayName, const std::atomic<bool>& cancelled,
+                              std::string& why) {
     const PictureSize shown = reader->ShownSize();
     if (shown.width <= 0 || shown.height <= 0) {
         why = "the picture is empty";
-        return nullptr;
+        return Failure::kPicture;
     }
-    double needed = 0;
-    for (const X11Area& area : screen.monitors) {
-        needed = std::max(
-            {needed, double(area.width) / shown.width, double(area.height) / shown.height});
-    }
-    const PictureSize size = reader->Start(std::min(needed, 1.0));
+    // Decode no larger than the most demanding monitor needs.
+    const PictureSize size = reader->Start(std::min(ScaleNeeded(m_screen, shown), 1.0));
     if (size.width <= 0 || size.height <= 0) {
         why = reader->Error();
-        return nullptr;
+        return cancelled.load() ? Failure::kOther : Failure::kPicture;
     }
-
-    std::vector<CoverScaler> scalers;
-    scalers.reserve(screen.monitors.size());
-    for (const X11Area& area : screen.monitors) {
-        scalers.emplace_back(size.width, size.height,
-                             CentredCoverCrop(size.width, size.height, area.width, area.height),
-                             area.width, area.height);
-    }
-
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, screen.depth, pixmap, screen.root, uint16_t(screen.width),
-                      uint16_t(screen.height));
-    prepared->m_pixmap = pixmap;
+    std::vector<CoverScaler> scalers = ScalersFor(m_screen, size);
+    xcb_connection_t* c = m_connection;
+    m_pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, m_screen.depth, m_pixmap, m_screen.root, uint16_t(m_screen.width),
+                      uint16_t(m_screen.height));
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    const uint32_t black = screen.PixelValue(0, 0, 0);
-    xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &black);
-    X11RootWallpaperUpload upload(c, displayName, screen, pixmap, gc);
+    const uint32_t black = m_screen.PixelValue(0, 0, 0);
+    xcb_create_gc(c, gc, m_pixmap, XCB_GC_FOREGROUND, &black);
+    X11RootWallpaperUpload upload(c, displayName, m_screen, m_pixmap, gc);
     if (!upload.Begin(why)) {
-        return nullptr;
+        return Failure::kOther;
     }
+    if (const Failure failure = PumpRows(*reader, size, scalers, upload, cancelled, why);
+        failure != Failure::kNone) {
+        return failure;
+    }
+    m_warning = reader->Warning();
+    // The decoder's buffers go before the server is waited for.
+    reader.reset();
+    upload.Finish();
+    xcb_free_gc(c, gc);
+    if (!Synchronise(c, "uploading the picture", why, m_layoutChanged)) {
+        return Failure::kOther;
+    }
+    upload.Received();
+    return Failure::kNone;
+}
 
+X11RootWallpaperPicture::Failure
+X11RootWallpaperPicture::PumpRows(PictureRowReader& reader, PictureSize size,
+                                  std::vector<CoverScaler>& scalers, X11RootWallpaperUpload& upload,
+                                  const std::atomic<bool>& cancelled, std::string& why) {
     const size_t sourceStride = size_t(size.width) * kPictureBytesPerPixel;
     std::vector<uint8_t> rows(sourceStride * kRowsPerRead);
     int lastNeeded = 0;
@@ -204,12 +270,12 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
     for (int row = 0; row <= lastNeeded;) {
         if (cancelled.load(std::memory_order_relaxed)) {
             why = "cancelled";
-            return nullptr;
+            return Failure::kOther;
         }
-        const int got = reader->ReadRows(rows.data(), sourceStride, kRowsPerRead);
+        const int got = reader.ReadRows(rows.data(), sourceStride, kRowsPerRead);
         if (got <= 0) {
-            why = got < 0 ? reader->Error() : "the picture ended early";
-            return nullptr;
+            why = got < 0 ? reader.Error() : "the picture ended early";
+            return Failure::kPicture;
         }
         for (int i = 0; i < got; ++i) {
             for (size_t m = 0; m < scalers.size(); ++m) {
@@ -217,33 +283,20 @@ X11RootWallpaperPicture::Prepare(const std::string& displayName,
                 const int first = scaler.NextOutputRow();
                 const int done = scaler.PushRow(rows.data() + sourceStride * size_t(i));
                 for (int k = 0; k < done; ++k) {
-                    screen.ConvertRow(scaler.OutputRow(k), screen.monitors[m].width,
-                                      upload.Row(m, first + k));
+                    m_screen.ConvertRow(scaler.OutputRow(k), m_screen.monitors[m].width,
+                                        upload.Row(m, first + k));
                 }
             }
         }
         row += got;
     }
-    reader.reset();
     for (const CoverScaler& scaler : scalers) {
         if (!scaler.Done()) {
             why = "the picture ended early";
-            return nullptr;
+            return Failure::kPicture;
         }
     }
-    upload.Finish();
-    xcb_free_gc(c, gc);
-    prepared->m_rootAtom = AtomReply(c, rootAtomCookie);
-    prepared->m_setRootAtom = AtomReply(c, setRootAtomCookie);
-    if (prepared->m_rootAtom == XCB_ATOM_NONE || prepared->m_setRootAtom == XCB_ATOM_NONE) {
-        why = "cannot name the root pixmap properties";
-        return nullptr;
-    }
-    if (!Synchronise(c, "uploading the picture", why, prepared->m_layoutChanged)) {
-        return nullptr;
-    }
-    upload.Received();
-    return prepared;
+    return Failure::kNone;
 }
 
 X11RootWallpaperPicture::Publication X11RootWallpaperPicture::Publish(std::string& why) {

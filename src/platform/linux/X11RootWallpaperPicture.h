@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperScreen.h"
 
 #include <xcb/xcb.h>
@@ -11,8 +12,12 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace murivo {
+
+class CoverScaler;
+class X11RootWallpaperUpload;
 
 // What tells one version of a file from another without reading it.
 struct PictureIdentity {
@@ -35,17 +40,21 @@ std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture);
 class X11RootWallpaperPicture {
 public:
     enum class Publication { kShown, kStale, kFailed };
+    // Why a preparation failed: the picture itself (it would fail again as it is), or anything
+    // else (cancelled, the display).
+    enum class Failure { kNone, kPicture, kOther };
 
     ~X11RootWallpaperPicture();
     X11RootWallpaperPicture(const X11RootWallpaperPicture&) = delete;
     X11RootWallpaperPicture& operator=(const X11RootWallpaperPicture&) = delete;
 
-    // Decodes, scales and uploads; null with `why` set on failure, or once `cancelled` turns
-    // true. An empty display name means the one in DISPLAY.
-    static std::unique_ptr<X11RootWallpaperPicture> Prepare(const std::string& displayName,
-                                                            const std::filesystem::path& picture,
-                                                            const std::atomic<bool>& cancelled,
-                                                            std::string& why);
+    // Decodes, scales and uploads; null with `why` (and `failure`, if given) set on failure,
+    // or soon after `cancelled` turns true, also in the middle of a decoding. The picture may
+    // take what DecodeMemoryFor allows for the screen. An empty display name means the one in
+    // DISPLAY.
+    static std::unique_ptr<X11RootWallpaperPicture>
+    Prepare(const std::string& displayName, const std::filesystem::path& picture,
+            const std::atomic<bool>& cancelled, std::string& why, Failure* failure = nullptr);
 
     // Makes the pixmap the root window's background and publishes it in _XROOTPMAP_ID and
     // ESETROOT_PMAP_ID, then frees the previous one. Stale (nothing changed) when the screen's
@@ -54,9 +63,19 @@ public:
 
     const std::filesystem::path& Path() const { return m_path; }
     const PictureIdentity& Identity() const { return m_identity; }
+    // What is wrong with the picture although it could be shown (see PictureRowReader), or "".
+    const std::string& Warning() const { return m_warning; }
 
 private:
     X11RootWallpaperPicture() = default;
+    // Connects, reads the screen's layout and names the pixmap properties.
+    bool Connect(const std::string& displayName, std::string& why);
+    // Decodes the picture, scaled for every monitor, into a new pixmap; frees the reader.
+    Failure Draw(std::unique_ptr<PictureRowReader>& reader, const std::string& displayName,
+                 const std::atomic<bool>& cancelled, std::string& why);
+    Failure PumpRows(PictureRowReader& reader, PictureSize size, std::vector<CoverScaler>& scalers,
+                     X11RootWallpaperUpload& upload, const std::atomic<bool>& cancelled,
+                     std::string& why);
 
     std::filesystem::path m_path;
     PictureIdentity m_identity;
@@ -68,6 +87,7 @@ private:
     xcb_atom_t m_setRootAtom = XCB_ATOM_NONE;
     // The server told of a change of the screen's layout since it was read for this picture.
     bool m_layoutChanged = false;
+    std::string m_warning;
 };
 
 } // namespace murivo
