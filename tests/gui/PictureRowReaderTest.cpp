@@ -247,47 +247,55 @@ Started(const Bytes& bytes, const murivo::DecodeLimits& limits = {}, double minS
     return {size, size.width > 0 ? std::string() : reader->Error()};
 }
 
-TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAllowed) {
+TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) {
     const Bytes progressive = ProgressiveJpeg(16);
     murivo::JpegSpec baselineSpec;
     const Bytes baseline = SolidJpeg(baselineSpec, {0, 0, 255});
-    const Bytes rle8 = Bmp(16384, 16384, 8, 1, 40, Bytes(256 * 4, 0), {0, 1});
+    const Bytes turned = murivo::WithOrientation(baseline, 6);
+    const auto claiming = [](const Bytes& jpeg, int side) {
+        return murivo::WithClaimedSize(jpeg, side, side);
+    };
     murivo::DecodeLimits small;
     small.memory = std::size_t(4) << 20;
+    // How a refusal goes on after the claimed size; null: decoded.
+    const char* const kMemory = " pixels would take ";
+    const char* const kPixels = " pixels are more than ";
+    const char* const kDecoded = nullptr;
     struct Case {
         const char* label;
         Bytes file;
         murivo::DecodeLimits limits;
-        const char* refusal; // the claimed size the reason names, or null when it decodes
+        double scale;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"progressive, 40000x40000",
-         murivo::WithClaimedSize(progressive, 40000, 40000),
+        // The coefficients of every scan are kept for the whole picture.
+        {"16000x16000 progressive", claiming(progressive, 16000), {}, 1.0 / 8, kMemory},
+        {"2000x2000 progressive", claiming(progressive, 2000), {}, 1.0 / 8, kDecoded},
+        {"2000x2000 progressive within 4 MiB", claiming(progressive, 2000), small, 1.0 / 8,
+         kMemory},
+        {"40000x40000 progressive", claiming(progressive, 40000), {}, 1.0 / 8, kPixels},
+        {"65500x65500 progressive", claiming(progressive, 65500), {}, 1.0 / 8, kPixels},
+        // Turning needs the whole picture at the scale it is decoded at.
+        {"16000x16000 turned, at a half", claiming(turned, 16000), {}, 0.5, kMemory},
+        {"16000x16000 turned, at an eighth", claiming(turned, 16000), {}, 1.0 / 8, kDecoded},
+        // Row by row it needs a few rows only; but time grows with the pixels.
+        {"16000x16000 baseline", claiming(baseline, 16000), {}, 1.0, kDecoded},
+        {"40000x40000 baseline", claiming(baseline, 40000), {}, 1.0 / 8, kPixels},
+        {"16384x16384 run-length BMP, through Qt",
+         Bmp(16384, 16384, 8, 1, 40, Bytes(256 * 4, 0), {0, 1}),
          {},
-         "40000x40000"},
-        {"progressive, 65500x65500",
-         murivo::WithClaimedSize(progressive, 65500, 65500),
-         {},
-         "65500x65500"},
-        {"progressive, 2000x2000", murivo::WithClaimedSize(progressive, 2000, 2000), {}, nullptr},
-        {"progressive, 2000x2000 within 4 MiB", murivo::WithClaimedSize(progressive, 2000, 2000),
-         small, "2000x2000"},
-        // Turning needs the whole picture, even reduced to an eighth: 8188x8188.
-        {"turned, 65500x65500",
-         murivo::WithOrientation(murivo::WithClaimedSize(baseline, 65500, 65500), 6),
-         {},
-         "65500x65500"},
-        // Row by row it needs a few rows only, whatever it claims.
-        {"baseline, 40000x40000", murivo::WithClaimedSize(baseline, 40000, 40000), {}, nullptr},
-        {"run-length BMP through Qt, 16384x16384", rle8, {}, "16384x16384"},
+         1.0,
+         kMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto [size, why] = Started(c.file, c.limits, 1.0 / 8);
+        const auto [size, why] = Started(c.file, c.limits, c.scale);
         if (c.refusal) {
             EXPECT_EQ(size.width, 0);
-            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
-            EXPECT_NE(why.find("MiB"), std::string::npos) << why;
+            const std::string label = c.label;
+            EXPECT_NE(why.find(label.substr(0, label.find(' ')) + c.refusal), std::string::npos)
+                << why;
         } else {
             EXPECT_GT(size.width, 0) << why;
         }

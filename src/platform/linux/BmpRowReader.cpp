@@ -66,7 +66,7 @@ struct Field {
 
 class BmpRows : public PictureRowReader {
 public:
-    explicit BmpRows(int fd) : m_fd(fd) {}
+    BmpRows(int fd, const DecodeLimits& limits) : m_fd(fd), m_limits(limits) {}
     ~BmpRows() override { ::close(m_fd); }
 
     // 1: ready; 0: a kind left to others; -1: broken (m_error set).
@@ -109,6 +109,11 @@ public:
         m_height = height < 0 ? -int64_t(height) : height;
         if (m_width <= 0 || m_height <= 0 || m_width > kMaxSide || m_height > kMaxSide) {
             return Broken("unsupported BMP size");
+        }
+        // Row by row it needs a block of rows only, however large it is.
+        m_error = LimitsRefusal(int(m_width), int(m_height), 0, m_limits);
+        if (!m_error.empty()) {
+            return -1;
         }
         if (!SetUpPixels(h, headerSize, compression)) {
             return Broken("unsupported BMP pixel format");
@@ -255,6 +260,7 @@ private:
     }
 
     int m_fd;
+    DecodeLimits m_limits;
     int64_t m_width = 0;
     int64_t m_height = 0;
     int m_bits = 0;
@@ -274,8 +280,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PictureRowReader> OpenBmpRows(int fd, std::string& why) {
-    auto reader = std::make_unique<BmpRows>(fd);
+std::unique_ptr<PictureRowReader> OpenBmpRows(int fd, std::string& why,
+                                              const DecodeLimits& limits) {
+    auto reader = std::make_unique<BmpRows>(fd, limits);
     const int state = reader->ReadHeader();
     if (state <= 0) {
         why = state < 0 ? reader->Error() : std::string();

@@ -294,11 +294,11 @@ public:
         }
         SetOutput(minScale);
         jpeg_calc_output_dimensions(&m_info);
-        const std::size_t needed = CoefficientBytes(m_info) + WholeBytes();
-        if (needed > m_limits.memory) {
-            const std::string why = TooLargeReason(
-                int(m_info.image_width), int(m_info.image_height), needed, m_limits.memory);
-            std::snprintf(m_errors.message, sizeof m_errors.message, "%s", why.c_str());
+        const std::string refusal =
+            LimitsRefusal(int(m_info.image_width), int(m_info.image_height),
+                          CoefficientBytes(m_info) + WholeBytes(), m_limits);
+        if (!refusal.empty()) {
+            std::snprintf(m_errors.message, sizeof m_errors.message, "%s", refusal.c_str());
             return {};
         }
         jpeg_start_decompress(&m_info);

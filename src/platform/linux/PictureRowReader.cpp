@@ -47,8 +47,8 @@ public:
         const std::size_t bytes = std::size_t(std::max(0, claimed.width())) *
                                   std::size_t(std::max(0, claimed.height())) *
                                   kPictureBytesPerPixel;
-        if (bytes > m_limits.memory) {
-            m_error = TooLargeReason(claimed.width(), claimed.height(), bytes, m_limits.memory);
+        m_error = LimitsRefusal(claimed.width(), claimed.height(), bytes, m_limits);
+        if (!m_error.empty()) {
             return false;
         }
         m_image = reader.read();
@@ -111,13 +111,20 @@ ssize_t ReadMagic(int fd, unsigned char (&magic)[3], std::string& why) {
 
 } // namespace
 
-std::string TooLargeReason(int width, int height, std::size_t bytes, std::size_t allowed) {
-    const auto mib = [](std::size_t value) {
-        return std::to_string((value + (1 << 20) - 1) >> 20);
-    };
-    return "decoding its " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels would take " + mib(bytes) + " MiB, more than the " + mib(allowed) +
-           " MiB allowed";
+std::string LimitsRefusal(int width, int height, std::size_t bytes, const DecodeLimits& limits) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    if (int64_t(width) * int64_t(height) > limits.pixels) {
+        return "its " + size + " are more than the " + std::to_string(limits.pixels) +
+               " a picture may have";
+    }
+    if (bytes > limits.memory) {
+        const auto mib = [](std::size_t value) {
+            return std::to_string((value + (1 << 20) - 1) >> 20);
+        };
+        return "decoding its " + size + " would take " + mib(bytes) + " MiB, more than the " +
+               mib(limits.memory) + " MiB allowed";
+    }
+    return {};
 }
 
 std::unique_ptr<PictureRowReader> OpenPictureRows(int fd, std::string& why,
@@ -133,7 +140,7 @@ std::unique_ptr<PictureRowReader> OpenPictureRows(int fd, std::string& why,
         return OpenJpegRows(fd, why, limits);
     }
     if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') {
-        if (auto reader = OpenBmpRows(::fcntl(fd, F_DUPFD_CLOEXEC, 0), why)) {
+        if (auto reader = OpenBmpRows(::fcntl(fd, F_DUPFD_CLOEXEC, 0), why, limits)) {
             ::close(fd);
             return reader;
         }

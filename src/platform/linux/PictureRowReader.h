@@ -17,6 +17,9 @@ constexpr int kPictureBytesPerPixel = 4;
 // beyond that is refused before anything is allocated for it.
 constexpr std::size_t kDecodeMemoryScreens = 16;
 constexpr std::size_t kDecodeMemoryFloor = std::size_t(96) << 20;
+// A picture of more pixels than this is refused: its decoding takes time in proportion to them,
+// even reduced, whatever the file holds (a few bytes can claim 65500x65500).
+constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 28;
 // A JPEG of more scans than this is refused: each scan passes over the whole picture, and a
 // few dozen are all that real encoders write.
 constexpr int kMaxJpegScans = 1000;
@@ -31,6 +34,7 @@ struct DecodeLimits {
     // For the buffers that hold the whole picture in some form: a progressive or multi-scan
     // JPEG's coefficients, a JPEG to be turned, a picture Qt's plugins decode.
     std::size_t memory = kDecodeMemoryFloor;
+    std::int64_t pixels = kMaxPicturePixels;
     // Turned true by another thread to stop the decoding soon, also inside a JPEG's scans.
     const std::atomic<bool>* cancelled = nullptr;
 };
@@ -67,7 +71,8 @@ public:
 std::unique_ptr<PictureRowReader> OpenPictureRows(int fd, std::string& why,
                                                   const DecodeLimits& limits = {});
 
-// The reason given for a picture whose decoding would need `bytes`, more than `allowed`.
-std::string TooLargeReason(int width, int height, std::size_t bytes, std::size_t allowed);
+// Why a picture of `width` x `height` is refused, or "" when `limits` allow that size and
+// `bytes` of memory for its decoding.
+std::string LimitsRefusal(int width, int height, std::size_t bytes, const DecodeLimits& limits);
 
 } // namespace murivo

@@ -167,7 +167,9 @@ std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
     }
     // What the screen needs bounds what the picture may take, whatever its header claims.
     const X11Screen& screen = prepared->m_screen;
-    const DecodeLimits limits{DecodeMemoryFor(int64_t(screen.width) * screen.height), &cancelled};
+    DecodeLimits limits;
+    limits.memory = DecodeMemoryFor(int64_t(screen.width) * screen.height);
+    limits.cancelled = &cancelled;
     std::unique_ptr<PictureRowReader> reader = OpenPictureRows(fd, why, limits);
     if (!reader) {
         blame = cancelled.load() ? Failure::kOther : Failure::kPicture;
