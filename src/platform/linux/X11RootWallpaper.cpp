@@ -51,7 +51,7 @@ void X11RootWallpaper::CollectAhead() {
         ready.swap(m_readyAhead);
     }
     if (ready) {
-        Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->failure);
+        Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->outcome);
     }
 }
 
@@ -95,7 +95,7 @@ bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
         m_worker->PromoteAhead();
         // Finished since CollectAhead above, or to be delivered as soon as it is.
         if (std::optional<Ready> ready = Want(m_wanted->ticket)) {
-            Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->failure);
+            Deliver(ready->ticket, std::move(ready->prepared), ready->why, ready->outcome);
         }
         return true;
     }
@@ -169,24 +169,24 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
         [this, context, ticket, picture,
          display = m_displayName](const std::atomic<bool>& cancelled) {
             std::string why;
-            X11RootWallpaperPicture::Failure failure = X11RootWallpaperPicture::Failure::kNone;
+            X11RootWallpaperPicture::Outcome outcome;
             // Shared only to travel through the queue; Deliver takes it over.
             auto prepared = std::make_shared<std::unique_ptr<X11RootWallpaperPicture>>(
-                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why, &failure));
+                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why, &outcome));
             if (cancelled) {
                 return;
             }
             {
                 std::lock_guard lock(m_readyMutex);
                 if (ticket != m_wantedTicket) {
-                    m_readyAhead = Ready{ticket, std::move(*prepared), why, failure};
+                    m_readyAhead = Ready{ticket, std::move(*prepared), why, outcome};
                     return;
                 }
             }
             QMetaObject::invokeMethod(
                 context,
-                [this, ticket, prepared, why, failure] {
-                    Deliver(ticket, std::move(*prepared), why, failure);
+                [this, ticket, prepared, why, outcome] {
+                    Deliver(ticket, std::move(*prepared), why, outcome);
                 },
                 Qt::QueuedConnection);
         });
@@ -195,14 +195,15 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
 
 void X11RootWallpaper::Deliver(std::uint64_t ticket,
                                std::unique_ptr<X11RootWallpaperPicture> prepared,
-                               const std::string& why, X11RootWallpaperPicture::Failure failure) {
+                               const std::string& why,
+                               const X11RootWallpaperPicture::Outcome& outcome) {
     if (m_wanted && m_wanted->ticket == ticket) {
         const std::filesystem::path path = m_wanted->path;
         if (!prepared) {
             m_wanted.reset();
             qCWarning(lcX11Wallpaper) << "cannot show" << Shown(path) << ":" << why.c_str();
-            if (failure == X11RootWallpaperPicture::Failure::kPicture) {
-                Refuse(path, why);
+            if (outcome.failure == X11RootWallpaperPicture::Failure::kPicture) {
+                Refuse(path, why, outcome.identity);
             }
             Report(path, SetResult::kFailed);
             return;
@@ -220,8 +221,8 @@ void X11RootWallpaper::Deliver(std::uint64_t ticket,
         m_ahead.reset();
         if (!prepared) {
             qCDebug(lcX11Wallpaper) << "cannot prepare" << Shown(ticketPath) << ":" << why.c_str();
-            if (failure == X11RootWallpaperPicture::Failure::kPicture) {
-                Refuse(ticketPath, why);
+            if (outcome.failure == X11RootWallpaperPicture::Failure::kPicture) {
+                Refuse(ticketPath, why, outcome.identity);
                 m_failedAhead = ticketPath;
             }
             return;
@@ -251,10 +252,9 @@ void X11RootWallpaper::ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> pre
     }
 }
 
-void X11RootWallpaper::Refuse(const std::filesystem::path& picture, const std::string& why) {
-    if (const std::optional<PictureIdentity> identity = IdentityOf(picture)) {
-        m_refused[picture] = *identity;
-    }
+void X11RootWallpaper::Refuse(const std::filesystem::path& picture, const std::string& why,
+                              const PictureIdentity& identity) {
+    m_refused[picture] = identity;
     WarnOnce(picture, why, "skipped");
 }
 

@@ -61,7 +61,7 @@ private:
         std::uint64_t ticket = 0;
         std::unique_ptr<X11RootWallpaperPicture> prepared;
         std::string why;
-        X11RootWallpaperPicture::Failure failure = X11RootWallpaperPicture::Failure::kNone;
+        X11RootWallpaperPicture::Outcome outcome;
     };
     std::uint64_t Submit(bool show, const std::filesystem::path& picture);
     // Makes the picture to show the one of `ticket`, and takes its result if it is ready.
@@ -73,9 +73,10 @@ private:
     // Takes in the result prepared ahead, if the worker left one.
     void CollectAhead();
     void Deliver(std::uint64_t ticket, std::unique_ptr<X11RootWallpaperPicture> prepared,
-                 const std::string& why, X11RootWallpaperPicture::Failure failure);
+                 const std::string& why, const X11RootWallpaperPicture::Outcome& outcome);
     // Remembers that this version of the picture cannot be shown, and says why.
-    void Refuse(const std::filesystem::path& picture, const std::string& why);
+    void Refuse(const std::filesystem::path& picture, const std::string& why,
+                const PictureIdentity& identity);
     bool IsRefused(const std::filesystem::path& picture, const PictureIdentity& identity) const;
     // One line on stderr naming the picture, the first time in this run that it has one.
     void WarnOnce(const std::filesystem::path& picture, const std::string& why,

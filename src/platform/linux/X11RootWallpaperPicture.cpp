@@ -149,18 +149,18 @@ X11RootWallpaperPicture::~X11RootWallpaperPicture() {
 
 std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
     const std::string& displayName, const std::filesystem::path& picture,
-    const std::atomic<bool>& cancelled, std::string& why, Failure* failure) {
-    Failure ignored = Failure::kNone;
-    Failure& blame = failure ? *failure : ignored;
+    const std::atomic<bool>& cancelled, std::string& why, Outcome* outcome) {
+    Outcome ignored;
+    Outcome& told = outcome ? *outcome : ignored;
     std::unique_ptr<X11RootWallpaperPicture> prepared(new X11RootWallpaperPicture);
     prepared->m_path = picture;
-    blame = Failure::kPicture;
+    told.failure = Failure::kOther;
     // Never blocks: a pipe or a device behind a picture's name is not opened at all.
     const int fd = OpenIdentified(picture, prepared->m_identity, why);
     if (fd < 0) {
         return nullptr;
     }
-    blame = Failure::kOther;
+    told.identity = prepared->m_identity;
     if (!prepared->Connect(displayName, why)) {
         ::close(fd);
         return nullptr;
@@ -172,11 +172,11 @@ std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
     limits.cancelled = &cancelled;
     std::unique_ptr<PictureRowReader> reader = OpenPictureRows(fd, why, limits);
     if (!reader) {
-        blame = cancelled.load() ? Failure::kOther : Failure::kPicture;
+        told.failure = cancelled.load() ? Failure::kOther : Failure::kPicture;
         return nullptr;
     }
-    blame = prepared->Draw(reader, displayName, cancelled, why);
-    if (blame != Failure::kNone) {
+    told.failure = prepared->Draw(reader, displayName, cancelled, why);
+    if (told.failure != Failure::kNone) {
         return nullptr;
     }
     return prepared;

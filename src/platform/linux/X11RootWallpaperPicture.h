@@ -41,20 +41,24 @@ class X11RootWallpaperPicture {
 public:
     enum class Publication { kShown, kStale, kFailed };
     // Why a preparation failed: the picture itself (it would fail again as it is), or anything
-    // else (cancelled, the display).
+    // else (cancelled, the display, a file that could not be opened).
     enum class Failure { kNone, kPicture, kOther };
+    struct Outcome {
+        Failure failure = Failure::kNone;
+        PictureIdentity identity; // of the file as it was opened
+    };
 
     ~X11RootWallpaperPicture();
     X11RootWallpaperPicture(const X11RootWallpaperPicture&) = delete;
     X11RootWallpaperPicture& operator=(const X11RootWallpaperPicture&) = delete;
 
-    // Decodes, scales and uploads; null with `why` (and `failure`, if given) set on failure,
+    // Decodes, scales and uploads; null with `why` (and `outcome`, if given) set on failure,
     // or soon after `cancelled` turns true, also in the middle of a decoding. The picture may
     // take what DecodeMemoryFor allows for the screen. An empty display name means the one in
     // DISPLAY.
     static std::unique_ptr<X11RootWallpaperPicture>
     Prepare(const std::string& displayName, const std::filesystem::path& picture,
-            const std::atomic<bool>& cancelled, std::string& why, Failure* failure = nullptr);
+            const std::atomic<bool>& cancelled, std::string& why, Outcome* outcome = nullptr);
 
     // Makes the pixmap the root window's background and publishes it in _XROOTPMAP_ID and
     // ESETROOT_PMAP_ID, then frees the previous one. Stale (nothing changed) when the screen's
