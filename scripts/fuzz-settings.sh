@@ -20,11 +20,23 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
     "$top"/src/platform/linux/IniPlaces.cpp "$top"/src/platform/linux/FolderExistenceTest.cpp \
     -o "$build/settings_fuzz"
 # The saves go to memory where there is a tmpfs: syncing to a disk would make every input slow.
+# The folder is this script's to remove, however the target ends (libFuzzer leaves a finding
+# with _Exit) or this script is stopped.
+scratch_parent=$build
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
+    scratch_parent=/dev/shm
 fi
+scratch=$(mktemp -d "$scratch_parent/murivo-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+MURIVO_FUZZ_SCRATCH="$scratch" ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/settings_fuzz" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/" \
-    "$build/corpus" "$top/tests/fuzz/corpus"
+    "$build/corpus" "$top/tests/fuzz/corpus" &
+fuzz=$!
+# Stopped, this script stops the target too, and then removes the folder.
+trap 'kill -TERM "$fuzz" 2>/dev/null; wait "$fuzz" || true; exit 143' TERM INT
+status=0
+wait "$fuzz" || status=$?
+exit "$status"

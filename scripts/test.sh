@@ -1,6 +1,6 @@
 #!/bin/sh
 # Sets up, builds and runs every test: unit, widget (offscreen), end-to-end (Xvfb), package, the
-# sanitizer build, the settings fuzz target, and the Windows build under Wine.
+# sanitizer build, the settings and picture fuzz targets, and the Windows build under Wine.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -29,22 +29,34 @@ if ! wait "$windows_pid"; then
 fi
 trap - EXIT INT TERM
 cat "$qt_log" "$windows_log"
-# The tests under Wine wait on Wine's processes much of the time: the settings reader and store
-# run under libFuzzer for a minute beside them, in a build of their own.
+# The tests under Wine wait on Wine's processes much of the time: the settings reader and store,
+# and the picture readers and scaler, run under libFuzzer for a minute each beside them, at once,
+# in a build of their own.
 fuzz_log="$top/build/fuzz-settings.log"
 "$top/scripts/fuzz-settings.sh" "$top/build-fuzz" 60 >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-trap 'kill -TERM "$fuzz_pid" 2>/dev/null || true' EXIT INT TERM
+pictures_log="$top/build/fuzz-pictures.log"
+"$top/scripts/fuzz-pictures.sh" "$top/build-fuzz" 60 >"$pictures_log" 2>&1 &
+pictures_pid=$!
+trap 'kill -TERM "$fuzz_pid" "$pictures_pid" 2>/dev/null || true' EXIT INT TERM
 # The whole program again, built for Windows with mingw-w64, and its tests under Wine.
 status=0
 MURIVO_QT_WINDOWS=$(tail -n 1 "$qt_log") "$top/scripts/test-windows.sh" "$top/build-windows" ||
     status=$?
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
+pictures_status=0
+wait "$pictures_pid" || pictures_status=$?
 trap - EXIT INT TERM
 cat "$fuzz_log"
+# Qt's plugins complain of every broken file on stderr; the findings and figures are what count.
+grep -v '^libpng' "$pictures_log" || true
 if [ "$fuzz_status" -ne 0 ]; then
     echo "test.sh: the settings fuzz target failed" >&2
     exit "$fuzz_status"
+fi
+if [ "$pictures_status" -ne 0 ]; then
+    echo "test.sh: the picture fuzz target failed" >&2
+    exit "$pictures_status"
 fi
 exit "$status"

@@ -9,24 +9,22 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "settings/DataStore.h"
 #include "settings/IniDocument.h"
 
 namespace {
 
+// The settings file lives in a folder the script that runs this made and removes, whatever way
+// this process ends: libFuzzer leaves with _Exit on a finding, past any clean-up of its own.
 const std::filesystem::path& Ini() {
     static const std::filesystem::path file = [] {
-        std::string pattern = std::filesystem::temp_directory_path() / "murivo-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
+        const char* scratch = std::getenv("MURIVO_FUZZ_SCRATCH");
+        if (scratch == nullptr || !std::filesystem::is_directory(scratch)) {
+            std::fprintf(stderr, "MURIVO_FUZZ_SCRATCH must name a folder for the settings file\n");
             std::abort();
-        static std::filesystem::path folder = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        return folder / "murivo.ini";
+        }
+        return std::filesystem::path(scratch) / "murivo.ini";
     }();
     return file;
 }

@@ -259,7 +259,8 @@ TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) 
     small.memory = std::size_t(4) << 20;
     // How a refusal goes on after the claimed size; null: decoded.
     const char* const kMemory = " pixels would take ";
-    const char* const kPixels = " pixels are more than ";
+    const char* const kPixels = " pixels are more than the 268435456";
+    const char* const kSide = " pixels are more than 65535 on a side";
     const char* const kDecoded = nullptr;
     struct Case {
         const char* label;
@@ -282,6 +283,12 @@ TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) 
         // Row by row it needs a few rows only; but time grows with the pixels.
         {"16000x16000 baseline", claiming(baseline, 16000), {}, 1.0, kDecoded},
         {"40000x40000 baseline", claiming(baseline, 40000), {}, 1.0 / 8, kPixels},
+        // The rows in hand grow with the width.
+        {"70000x2 run-length BMP, through Qt",
+         Bmp(70000, 2, 8, 1, 40, Bytes(256 * 4, 0), {0, 1}),
+         {},
+         1.0,
+         kSide},
         {"16384x16384 run-length BMP, through Qt",
          Bmp(16384, 16384, 8, 1, 40, Bytes(256 * 4, 0), {0, 1}),
          {},

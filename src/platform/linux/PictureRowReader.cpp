@@ -113,6 +113,9 @@ ssize_t ReadMagic(int fd, unsigned char (&magic)[3], std::string& why) {
 
 std::string LimitsRefusal(int width, int height, std::size_t bytes, const DecodeLimits& limits) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        return "its " + size + " are more than " + std::to_string(kMaxPictureSide) + " on a side";
+    }
     if (int64_t(width) * int64_t(height) > limits.pixels) {
         return "its " + size + " are more than the " + std::to_string(limits.pixels) +
                " a picture may have";

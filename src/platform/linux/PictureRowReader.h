@@ -20,6 +20,8 @@ constexpr std::size_t kDecodeMemoryFloor = std::size_t(96) << 20;
 // A picture of more pixels than this is refused: its decoding takes time in proportion to them,
 // even reduced, whatever the file holds (a few bytes can claim 65500x65500).
 constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 28;
+// Nor may a side be longer than a JPEG's can: the rows in hand grow with the width.
+constexpr int kMaxPictureSide = 65535;
 // A JPEG of more scans than this is refused: each scan passes over the whole picture, and a
 // few dozen are all that real encoders write.
 constexpr int kMaxJpegScans = 1000;
