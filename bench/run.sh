@@ -52,6 +52,9 @@ echo "== shuffle"
 echo "== x11 wallpaper"
 /usr/bin/python3 "$top/bench/x11_bench.py" "$build" "${RUNS:-15}" | sed 's/^/  /'
 
+echo "== hostile pictures (targets: peak RSS under 300 MB, 6 changes or more in 12 s)"
+/usr/bin/python3 "$top/bench/hostile_pictures.py" "$build" 12 | sed 's/^/  /'
+
 echo "== settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x)"
 for kind in folders scattered others; do
     "$build/bench/murivo_bench_settings_load" "$work/settings-$kind.ini" 50 "$kind" >/dev/null
