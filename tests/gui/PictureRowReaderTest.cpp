@@ -255,6 +255,9 @@ TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) 
     const auto claiming = [](const Bytes& jpeg, int side) {
         return murivo::WithClaimedSize(jpeg, side, side);
     };
+    const auto runLengthBmp = [](int width, int height) {
+        return Bmp(width, height, 8, 1, 40, Bytes(256 * 4, 0), {0, 1});
+    };
     murivo::DecodeLimits small;
     small.memory = std::size_t(4) << 20;
     // How a refusal goes on after the claimed size; null: decoded.
@@ -284,16 +287,8 @@ TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) 
         {"16000x16000 baseline", claiming(baseline, 16000), {}, 1.0, kDecoded},
         {"40000x40000 baseline", claiming(baseline, 40000), {}, 1.0 / 8, kPixels},
         // The rows in hand grow with the width.
-        {"70000x2 run-length BMP, through Qt",
-         Bmp(70000, 2, 8, 1, 40, Bytes(256 * 4, 0), {0, 1}),
-         {},
-         1.0,
-         kSide},
-        {"16384x16384 run-length BMP, through Qt",
-         Bmp(16384, 16384, 8, 1, 40, Bytes(256 * 4, 0), {0, 1}),
-         {},
-         1.0,
-         kMemory},
+        {"70000x2 run-length BMP, through Qt", runLengthBmp(70000, 2), {}, 1.0, kSide},
+        {"16384x16384 run-length BMP, through Qt", runLengthBmp(16384, 16384), {}, 1.0, kMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -118,22 +118,8 @@ public:
         if (!SetUpPixels(h, headerSize, compression)) {
             return Broken("unsupported BMP pixel format");
         }
-        if (m_bits <= 8) {
-            // As many entries as the header says, or as fit before the pixels when it says more.
-            size_t count = colours != 0 ? std::min<size_t>(colours, 256) : size_t(1) << m_bits;
-            if (dataOffset > 14 + headerSize) {
-                count = std::min<size_t>(count, (dataOffset - 14 - headerSize) / paletteEntry);
-            }
-            // Indices past the palette's end are black.
-            m_palette.fill({0, 0, 0, 255});
-            std::vector<uint8_t> raw(count * paletteEntry);
-            if (!ReadAt(m_fd, raw.data(), raw.size(), off_t(14 + headerSize))) {
-                return Broken("the BMP palette is cut short");
-            }
-            for (size_t i = 0; i < count; ++i) {
-                const uint8_t* bgr = raw.data() + i * paletteEntry;
-                m_palette[i] = {bgr[0], bgr[1], bgr[2], 255};
-            }
+        if (m_bits <= 8 && !ReadPalette(dataOffset, headerSize, colours, paletteEntry)) {
+            return Broken("the BMP palette is cut short");
         }
         m_stride = (size_t(m_width) * m_bits + 31) / 32 * 4;
         m_dataOffset = dataOffset;
@@ -172,6 +158,26 @@ public:
     std::string Error() const override { return m_error; }
 
 private:
+    bool ReadPalette(uint32_t dataOffset, uint32_t headerSize, uint32_t colours,
+                     size_t paletteEntry) {
+        // As many entries as the header says, or as fit before the pixels when it says more.
+        size_t count = colours != 0 ? std::min<size_t>(colours, 256) : size_t(1) << m_bits;
+        if (dataOffset > 14 + headerSize) {
+            count = std::min<size_t>(count, (dataOffset - 14 - headerSize) / paletteEntry);
+        }
+        // Indices past the palette's end are black.
+        m_palette.fill({0, 0, 0, 255});
+        std::vector<uint8_t> raw(count * paletteEntry);
+        if (!ReadAt(m_fd, raw.data(), raw.size(), off_t(14 + headerSize))) {
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* bgr = raw.data() + i * paletteEntry;
+            m_palette[i] = {bgr[0], bgr[1], bgr[2], 255};
+        }
+        return true;
+    }
+
     int Broken(const char* why) {
         m_error = why;
         return -1;
