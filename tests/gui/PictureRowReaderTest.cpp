@@ -329,6 +329,18 @@ TEST(PictureRowReader, RefusesAJpegOfTooManyScansAndStopsInsideOneWhenCancelled)
         EXPECT_EQ(why, c.refusal);
         EXPECT_EQ(size.width, c.refusal.empty() ? 64 : 0);
     }
+    // Once started, reading the rows stops too.
+    std::atomic<bool> later{false};
+    murivo::DecodeLimits watched;
+    watched.cancelled = &later;
+    std::string why;
+    auto reader = murivo::OpenPictureRows(Open(progressive), why, watched);
+    ASSERT_TRUE(reader) << why;
+    ASSERT_EQ(reader->Start(1.0).width, 64);
+    later = true;
+    std::vector<uint8_t> row(64 * 4);
+    EXPECT_EQ(reader->ReadRows(row.data(), row.size(), 1), -1);
+    EXPECT_EQ(reader->Error(), "cancelled");
 }
 
 // Orange as inks: no cyan, half magenta, full yellow, no black.

@@ -277,7 +277,8 @@ X11RootWallpaperPicture::PumpRows(PictureRowReader& reader, PictureSize size,
         const int got = reader.ReadRows(rows.data(), sourceStride, kRowsPerRead);
         if (got <= 0) {
             why = got < 0 ? reader.Error() : "the picture ended early";
-            return Failure::kPicture;
+            // Stopped inside the decoding, the reader fails too: no fault of the picture's.
+            return cancelled.load() ? Failure::kOther : Failure::kPicture;
         }
         for (int i = 0; i < got; ++i) {
             for (size_t m = 0; m < scalers.size(); ++m) {
