@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -13,6 +12,7 @@
 
 #include "platform/IWallpaperSetter.h"
 #include "platform/PictureFolderScan.h"
+#include "rotation/ListShuffle.h"
 #include "rotation/MonitorSteps.h"
 #include "rotation/PictureShapes.h"
 
@@ -22,10 +22,6 @@ namespace {
 
 murivo::IWallpaperSetter* g_setter = nullptr;
 bool g_eachMonitor = false;
-
-// The rand()-based draws stay for lists the C library's rand() (RAND_MAX 32767 on Windows) could
-// always complete.
-constexpr size_t kRandDrawLimit = 32768;
 
 template <typename Char> Char Lower(Char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
@@ -157,46 +153,17 @@ bool CWallPaper::PrevWallPaper() {
 }
 
 bool CWallPaper::Shuffle() {
+    return Shuffle(static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+bool CWallPaper::Shuffle(std::uint64_t seed) {
     if (m_files.empty())
         return false;
-    std::time_t now = std::time(nullptr);
-    if (m_files.size() <= kRandDrawLimit)
-        ShuffleWithRand(static_cast<unsigned int>(now));
+    if (m_files.size() <= murivo::kRandDrawLimit)
+        murivo::ShuffleWithRand(m_files, static_cast<unsigned int>(seed));
     else
-        ShuffleFisherYates(static_cast<unsigned long long>(now));
+        murivo::ShuffleFisherYates(m_files, seed);
     return true;
-}
-
-void CWallPaper::ShuffleWithRand(unsigned int seed) {
-    size_t n = m_files.size();
-    std::srand(seed);
-    std::vector<bool> used(n, false);
-    std::vector<std::uint64_t> result;
-    result.reserve(n);
-    while (result.size() < n) {
-        size_t c = static_cast<unsigned int>(std::rand()) % n;
-        if (used[c])
-            continue;
-        used[c] = true;
-        result.push_back(m_files[c]);
-    }
-    m_files = std::move(result);
-}
-
-void CWallPaper::ShuffleFisherYates(unsigned long long seed) {
-    // SplitMix64: a 64-bit generator fast enough that the shuffle is bound by memory. Taking the
-    // draw modulo i + 1 biases it by less than 2^-40 for any list that fits in memory.
-    std::uint64_t state = seed;
-    auto next = [&state] {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
-    for (size_t i = m_files.size() - 1; i > 0; --i) {
-        auto j = static_cast<size_t>(next() % (i + 1));
-        std::swap(m_files[i], m_files[j]);
-    }
 }
 
 CWallPaper::NativeView CWallPaper::At(size_t i) const {

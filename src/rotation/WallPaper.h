@@ -38,7 +38,11 @@ public:
     // other is due passes Nothing, so that no picture is prepared for nothing.
     bool NextWallPaper(AfterStep after = AfterStep::kPrefetchNext);
     bool PrevWallPaper();
+    // Reorders the list, seeded by the clock's second; false for an empty list.
     bool Shuffle();
+    // The same from the given seed: lists of up to kRandDrawLimit entries by rand() draws, longer
+    // ones by Fisher-Yates (rotation/ListShuffle.h).
+    bool Shuffle(std::uint64_t seed);
     // Forgets every entry and resets the position.
     void Clear();
 
@@ -75,8 +79,6 @@ private:
     // A step of every monitor when EachMonitor is on and the setter names monitors; false
     // (nothing done) otherwise.
     bool StepEachMonitor(bool forward);
-    void ShuffleWithRand(unsigned int seed);
-    void ShuffleFisherYates(unsigned long long seed);
 
     // Every path lives in one buffer and an entry is its place there (offset << 16 | length):
     // a list of a million pictures then scans and shuffles without a million allocations.

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <memory>
+#include <numeric>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +20,7 @@
 
 #include "FakeWallpaperSetter.h"
 #include "TestFolder.h"
+#include "rotation/ListShuffle.h"
 #include "rotation/WallPaper.h"
 
 using murivo::FakeWallpaperSetter;
@@ -371,18 +374,79 @@ TEST(Shuffle, TwoShufflesInTheSameSecondDrawAlike) {
     FAIL() << "the second kept turning";
 }
 
-TEST(Shuffle, LongListsArePermutationsToo) {
-    TestFolder dir;
-    // In 64 folders: Wine takes time proportional to a folder's size to create a file in it. The
-    // long lists are the folder added over and over: under Wine, making and removing the files
-    // costs far more than listing them again.
-    for (int i = 0; i < 4096; ++i)
-        dir.Write("r/" + std::to_string(i % 64) + "/" + std::to_string(i) + ".jpg");
+using Entries = std::vector<std::uint64_t>;
+
+// How often each order of {0, 1, 2} comes up over `seeds` seeds, and how often some entry stays
+// in its place.
+struct ThreeEntryDraws {
+    std::map<Entries, int> orders;
+    int withAFixedPoint = 0;
+};
+
+template <typename Shuffle> ThreeEntryDraws DrawThreeEntries(int seeds, Shuffle shuffle) {
+    ThreeEntryDraws draws;
+    for (int seed = 0; seed < seeds; ++seed) {
+        Entries entries{0, 1, 2};
+        shuffle(entries, static_cast<unsigned int>(seed));
+        ++draws.orders[entries];
+        if (entries[0] == 0 || entries[1] == 1 || entries[2] == 2)
+            ++draws.withAFixedPoint;
+    }
+    return draws;
+}
+
+// Every one of the 6 orders comes up about equally often (a shuffle that never leaves an entry in
+// place has only 2; one that swaps with any entry favours some), and an entry may stay in place.
+TEST(Shuffle, FisherYatesGivesEveryOrderAlike) {
+    constexpr int kSeeds = 60000;
+    const ThreeEntryDraws draws = DrawThreeEntries(kSeeds, [](Entries& entries, unsigned int seed) {
+        murivo::ShuffleFisherYates(entries, seed);
+    });
+    ASSERT_EQ(draws.orders.size(), 6u);
+    for (const auto& [order, count] : draws.orders) {
+        // 10000 expected; the standard deviation is about 91.
+        EXPECT_GT(count, 9500) << order[0] << order[1] << order[2];
+        EXPECT_LT(count, 10500) << order[0] << order[1] << order[2];
+    }
+    EXPECT_GT(draws.withAFixedPoint, 0);
+}
+
+TEST(Shuffle, RandDrawsGiveEveryOrderToo) {
+    const ThreeEntryDraws draws = DrawThreeEntries(
+        600, [](Entries& entries, unsigned int seed) { murivo::ShuffleWithRand(entries, seed); });
+    EXPECT_EQ(draws.orders.size(), 6u);
+    EXPECT_GT(draws.withAFixedPoint, 0);
+}
+
+// Lists up to 32768 entries keep the rand() draws (and so the order an older Murivo gave them for
+// the same second); one entry more takes Fisher-Yates.
+// 4096 pictures in 64 folders, made once for the long-list tests: Wine takes time proportional to
+// a folder's size to create a file in it. The long lists are the folder added over and over:
+// under Wine, making and removing the files costs far more than listing them again.
+class LongShuffle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TestFolder>();
+        for (int i = 0; i < 4096; ++i)
+            s_dir->Write("r/" + std::to_string(i % 64) + "/" + std::to_string(i) + ".jpg");
+        s_dir->Write("one/last.jpg");
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    // `copies` times the 4096 pictures, and the one more when asked.
+    static void Fill(CWallPaper& list, int copies, bool oneMore = false) {
+        for (int c = 0; c < copies; ++c)
+            list.AddFolder(*s_dir / "r");
+        if (oneMore)
+            list.AddFolder(*s_dir / "one");
+    }
+    static inline std::unique_ptr<TestFolder> s_dir;
+};
+
+TEST_F(LongShuffle, LongListsArePermutationsToo) {
     // 32768 entries is the largest list for the rand() draws; 49152 takes the wider generator.
     for (int copies : {8, 12}) {
         CWallPaper list;
-        for (int c = 0; c < copies; ++c)
-            list.AddFolder(dir / "r");
+        Fill(list, copies);
         Paths before = list.Files();
         ASSERT_TRUE(list.Shuffle());
         Paths after = list.Files();
@@ -390,6 +454,28 @@ TEST(Shuffle, LongListsArePermutationsToo) {
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before) << copies;
+    }
+}
+
+TEST_F(LongShuffle, TheRandDrawsEndAt32768Entries) {
+    constexpr std::uint64_t kSeed = 1767225600; // a second in 2026
+    for (const bool oneMore : {false, true}) {
+        CWallPaper list;
+        Fill(list, 8, oneMore);
+        const Paths before = list.Files();
+        ASSERT_EQ(before.size(), oneMore ? 32769u : 32768u);
+        ASSERT_TRUE(list.Shuffle(kSeed));
+
+        Entries order(before.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (oneMore)
+            murivo::ShuffleFisherYates(order, kSeed);
+        else
+            murivo::ShuffleWithRand(order, static_cast<unsigned int>(kSeed));
+        Paths expected;
+        for (const std::uint64_t index : order)
+            expected.push_back(before[index]);
+        EXPECT_TRUE(list.Files() == expected) << before.size() << " entries";
     }
 }
 
