@@ -75,6 +75,10 @@ TEST_F(CommandWallpaperTest, ProgramGetsExactlyTheArgumentVector) {
             {recorder + " --set %f", {"--set", path}},
             {recorder + " --set", {"--set", path}}, // no %f: the path comes last
             {recorder + " \"50%% %%f\" %f -x %i", {"50% %f", path, "-x"}},
+            // Each file code stands for the path, which then is not added again.
+            {recorder + " %F -x", {path, "-x"}},
+            {recorder + " --uri %u", {"--uri", path}},
+            {recorder + " %U --last", {path, "--last"}},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.command + " / " + name);

@@ -65,24 +65,50 @@ pid_t ParentOf(pid_t pid) {
     return parent;
 }
 
-// The pictures the swaybg processes that sway started are drawing (their -i arguments). sway
-// starts them through a second fork, so they are the ones that are not ours.
-std::vector<std::string> SwaybgPictures() {
-    std::vector<std::string> pictures;
+// The command lines of the swaybg processes that sway started. sway starts them through a second
+// fork, so they are the ones that are not ours.
+std::vector<std::vector<std::string>> SwaybgCommandLines() {
+    std::vector<std::vector<std::string>> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const pid_t pid = std::stoi(name);
-        const auto words = CommandLine(pid);
-        if (words.empty() || fs::path(words[0]).filename() != "swaybg" || ParentOf(pid) == getpid())
-            continue;
-        for (size_t i = 0; i + 1 < words.size(); ++i) {
-            if (words[i] == "-i")
-                pictures.push_back(words[i + 1]);
-        }
+        auto words = CommandLine(pid);
+        if (!words.empty() && fs::path(words[0]).filename() == "swaybg" &&
+            ParentOf(pid) != getpid())
+            found.push_back(std::move(words));
+    }
+    return found;
+}
+
+// The value of `option` in a command line, or "".
+std::string OptionValue(const std::vector<std::string>& words, const std::string& option) {
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == option)
+            return words[i + 1];
+    }
+    return {};
+}
+
+// The pictures those swaybg processes are drawing (their -i arguments).
+std::vector<std::string> SwaybgPictures() {
+    std::vector<std::string> pictures;
+    for (const auto& words : SwaybgCommandLines()) {
+        if (const std::string picture = OptionValue(words, "-i"); !picture.empty())
+            pictures.push_back(picture);
     }
     return pictures;
+}
+
+// How the swaybg drawing `picture` covers the output (its -m argument), or "" when none draws it.
+std::string SwaybgModeOf(const fs::path& picture) {
+    for (const auto& words : SwaybgCommandLines()) {
+        std::error_code ec;
+        if (fs::equivalent(OptionValue(words, "-i"), picture, ec))
+            return OptionValue(words, "-m");
+    }
+    return {};
 }
 
 bool Alive(pid_t pid) {
@@ -179,6 +205,8 @@ TEST_F(SwayWallpaperTest, SwayGetsExactlyThePathWhateverItHolds) {
 
     EXPECT_TRUE(setter.Apply(Picture("red.bmp", kRed)));
     EXPECT_TRUE(Shows(kRed));
+    // Scaled to cover the output, cropped rather than stretched or bordered.
+    EXPECT_TRUE(WaitUntil([&] { return SwaybgModeOf(m_dir.Path() / "red.bmp") == "fill"; }, 5s));
     // The same path again is harmless and still shown.
     EXPECT_TRUE(setter.Apply(m_dir.Path() / "red.bmp"));
     EXPECT_TRUE(Shows(kRed));
