@@ -155,4 +155,34 @@ TEST_P(CoverScalerTest, TinyPicturesCoverTheOutputInTheirColour) {
     }
 }
 
+// The weights of every output pixel add up to exactly one: white stays 255 where rounding the
+// many small weights of a strong reduction would leave them short (a crop narrower than the
+// output's shape: the blocks follow the smaller reduction, the filter does the rest).
+TEST_P(CoverScalerTest, WhiteStaysWhiteAtEveryReduction) {
+    const struct {
+        int width, height, outWidth, outHeight;
+    } cases[] = {
+        {640, 3, 5, 1},   {640, 640, 5, 5}, {1000, 7, 9, 1},
+        {2112, 5, 31, 1}, {257, 97, 64, 9}, {4000, 3, 100, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                     std::to_string(c.outWidth) + "x" + std::to_string(c.outHeight));
+        const murivo::CropRect crop{0, 0, double(c.width), double(c.height)};
+        murivo::CoverScaler scaler(c.width, c.height, crop, c.outWidth, c.outHeight);
+        const std::vector<uint8_t> white(size_t(c.width) * kPixel, 255);
+        int rows = 0;
+        int darker = 0;
+        for (int y = 0; y < c.height && !scaler.Done(); ++y) {
+            for (int i = 0, done = scaler.PushRow(white.data()); i < done; ++i, ++rows) {
+                const uint8_t* out = scaler.OutputRow(i);
+                darker += int(std::count_if(out, out + size_t(c.outWidth) * kPixel,
+                                            [](uint8_t value) { return value != 255; }));
+            }
+        }
+        EXPECT_EQ(rows, c.outHeight);
+        EXPECT_EQ(darker, 0);
+    }
+}
+
 } // namespace

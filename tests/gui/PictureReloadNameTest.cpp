@@ -59,6 +59,24 @@ TEST(PictureReloadNameTest, OnlyNewContentsChangeTheName) {
     EXPECT_EQ(Apply(name, a), a);
 }
 
+// Contents rewritten within the second, at the same size: only the nanoseconds tell.
+TEST(PictureReloadNameTest, ARewriteWithinTheSameSecondIsNewContents) {
+    TestFolder dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string a = (dir.Path() / "a.jpg").native();
+    std::ofstream(a) << "one";
+    const auto touch = [&](long nanoseconds) {
+        const timespec times[2] = {{1767225600, 0}, {1767225600, nanoseconds}};
+        return utimensat(AT_FDCWD, a.c_str(), times, 0) == 0;
+    };
+    ASSERT_TRUE(touch(100));
+    PictureReloadName name;
+    EXPECT_EQ(Apply(name, a), a);
+    std::ofstream(a) << "two"; // the same size
+    ASSERT_TRUE(touch(200));
+    EXPECT_EQ(Apply(name, a), dir.Path().native() + "//a.jpg");
+}
+
 TEST(PictureReloadNameTest, AFailedSetIsTriedAgainUnderTheSameName) {
     TestFolder dir;
     ASSERT_TRUE(dir.IsValid());
