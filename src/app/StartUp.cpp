@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/RotationListing.h"
+#include "log/Log.h"
 #include "platform/AppRegistration.h"
 #include "platform/UiLanguages.h"
 #include "settings/IniLocation.h"
@@ -107,7 +108,8 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         }
     }
     if (start.instanceFd < 0 && !error.empty())
-        std::cerr << "murivo: " << error << "; starting without looking for a running Murivo\n";
+        Log(kLogInstance, LogLevel::kWarning,
+            error + "; starting without looking for a running Murivo");
     return runDesktop(start);
 }
 

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
-#include <iostream>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "log/Log.h"
 #include "platform/IWallpaperSetter.h"
 #include "platform/PictureFolderScan.h"
 #include "rotation/ListShuffle.h"
@@ -90,8 +90,9 @@ bool IsPictureFile(const fs::path& picture) {
     bool found = false;
     if (murivo::IsRegularFile(picture, found))
         return true;
-    std::cerr << "murivo: skipping " << murivo::PathForTerminal(picture) << ": "
-              << (found ? "not a regular file" : "not found") << "\n";
+    murivo::Log(murivo::kLogList, murivo::LogLevel::kWarning,
+                "skipping " + murivo::PathForTerminal(picture) + ": " +
+                    (found ? "not a regular file" : "not found"));
     return false;
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <system_error>
 
 #include <string>
 #include <type_traits>
 
+#include "log/Log.h"
 #include "settings/FolderExistenceTest.h"
 #include "settings/IniLocation.h"
 #include "settings/IntervalOptions.h"
@@ -87,8 +87,9 @@ void CDataStore::Load() {
     m_folders.clear();
     auto profile = murivo::OpenProfileFile(GetIniPath());
     if (const murivo::ProfileError error = profile->LastError())
-        std::cerr << "murivo: settings file " << GetIniPath().string() << " "
-                  << murivo::DescribeProfileError(error) << "; using the defaults\n";
+        murivo::Log(murivo::kLogSettings, murivo::LogLevel::kWarning,
+                    "settings file " + GetIniPath().string() + " " +
+                        murivo::DescribeProfileError(error) + "; using the defaults");
     int count = profile->GetInt(kSection, "FOLDER CNT", 0);
     if (count == 0) {
         // Without folders the options keep their values unless the file names them: a save

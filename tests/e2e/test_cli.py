@@ -88,6 +88,32 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(len(result.stdout.splitlines()), 7)
         self.assertFalse(os.path.exists(os.path.join(self.root, "PWNED")))
 
+    def test_the_core_log_follows_qt_logging_rules(self):
+        # A folder given as the settings file reads as the defaults, with a warning in
+        # murivo.settings that the same rules as the Qt side's silence or keep.
+        ini = os.path.join(self.root, "folder.ini")
+        os.mkdir(ini)
+        line = "murivo.settings: settings file %s is not a regular file; using the defaults\n" % ini
+        cases = [
+            (None, True),
+            ("murivo.*=false", False),
+            ("murivo.settings.warning=false", False),
+            ("murivo.settings.debug=false", True),
+            ("murivo.list=false;murivo.settings*=false", False),
+            ("*=false\nmurivo.settings=true", True),
+            ("[Other]\nmurivo.settings=false", True),
+            ("murivo.sett*gs=false", True),
+        ]
+        for rules, shown in cases:
+            with self.subTest(rules=rules):
+                env = dict(self.env)
+                env.pop("QT_LOGGING_RULES", None)
+                if rules is not None:
+                    env["QT_LOGGING_RULES"] = rules
+                result = run(["--config", ini, "--list"], env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr.decode(), line if shown else "")
+
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root to act as another user")
     def test_unreadable_folders_add_nothing(self):
         # Root reads every folder, so the scan runs as nobody over a tree that nobody may read
