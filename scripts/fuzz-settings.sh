@@ -9,9 +9,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build-fuzz"}
 seconds=${2:-60}
 mkdir -p "$build/corpus"
+# The project's warnings, as errors.
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers -Werror \
     -I"$top/src" -I"$top/res" -DMURIVO_VERSION='"fuzz"' \
-    "$top/tests/fuzz/SettingsFuzz.cpp" "$top"/src/settings/DataStore.cpp \
+    "$top/tests/fuzz/SettingsFuzz.cpp" "$top"/src/log/Log.cpp "$top"/src/settings/DataStore.cpp \
     "$top"/src/settings/IniDocument.cpp "$top"/src/settings/IniProfileFile.cpp \
     "$top"/src/settings/AtomicFile.cpp "$top"/src/settings/ProfileError.cpp \
     "$top"/src/settings/IniLocation.cpp "$top"/src/settings/IntervalOptions.cpp \

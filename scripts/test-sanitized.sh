@@ -10,7 +10,7 @@ flags="-O1 -gline-tables-only -fsanitize=address,undefined -fno-sanitize-recover
 flags="$flags -fno-omit-frame-pointer"
 CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DMURIVO_PRECOMPILE_HEADERS=ON \
-    >/dev/null
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target murivo_unit_tests murivo_gui_tests
 # Leak checking stays off: Qt and the font libraries keep caches until exit by design.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \

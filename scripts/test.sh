@@ -18,7 +18,9 @@ windows_pid=$!
 trap 'kill -TERM -"$windows_pid" 2>/dev/null || true' EXIT INT TERM
 
 # Precompiled headers: the same code, with the Qt and GoogleTest headers parsed once per target.
-"$top/scripts/build.sh" "$top/build" -DMURIVO_PRECOMPILE_HEADERS=ON
+# Every build of this command treats a warning as an error.
+"$top/scripts/build.sh" "$top/build" -DMURIVO_PRECOMPILE_HEADERS=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
 # The unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 "$top/scripts/test-sanitized.sh" "$top/build-asan"

@@ -23,7 +23,8 @@ public:
     bool Start(Notice notice = nullptr);
 
 private:
-    bool m_bStarted = false;
+    // Only Windows starts something that the destructor ends.
+    [[maybe_unused]] bool m_bStarted = false;
 };
 
 } // namespace murivo
