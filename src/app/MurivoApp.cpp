@@ -72,6 +72,13 @@ bool CMurivoApp::InitInstance() {
         m_nExitCode = 1;
         return false;
     }
+    CreateApplication();
+    InstallWallpaperSetter();
+    CreateFrame();
+    return true;
+}
+
+void CMurivoApp::CreateApplication() {
     auto* app = new QApplication(m_argc, m_argv);
     m_app.reset(app);
     // Also the class of its windows (WM_CLASS "murivo", "Murivo") and the StatusNotifier item's
@@ -88,7 +95,9 @@ bool CMurivoApp::InitInstance() {
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
     murivo::InstallTranslation(*app);
+}
 
+void CMurivoApp::InstallWallpaperSetter() {
     // Each picture the desktop took is announced on the session bus from the event loop,
     // whichever thread set it.
     murivo::ObservedWallpaperSetter::Observer announce =
@@ -122,7 +131,9 @@ bool CMurivoApp::InitInstance() {
         murivo::CreateWallpaperSetter(platform), std::move(announce), std::move(announceEach));
     CWallPaper::SetWallpaperSetter(m_setter.get());
     CWallPaper::SetEachMonitor(platform.eachMonitor);
+}
 
+void CMurivoApp::CreateFrame() {
     m_pMainWnd = new CMainFrame();
     m_signals = new murivo::SignalBridge(m_app.get());
     QObject::connect(m_signals, &murivo::SignalBridge::terminationRequested, m_pMainWnd,
@@ -150,7 +161,6 @@ bool CMurivoApp::InitInstance() {
             [this] { return m_pMainWnd != nullptr && !m_pMainWnd->m_trayIcon.IsIconHidden(); },
             m_app.get());
     }
-    return true;
 }
 
 void CMurivoApp::PutOnSessionBus() {

@@ -32,6 +32,11 @@ private:
     bool InitInstance();
     int ExitInstance();
     bool RunWithoutWindow();
+    // The steps of a start with a window: the QApplication, the wallpaper backend of
+    // [Platform], then the hidden frame with what reaches it (signals, later starts, D-Bus).
+    void CreateApplication();
+    void InstallWallpaperSetter();
+    void CreateFrame();
     // The frame's commands and state on D-Bus, where there is a session bus.
     void PutOnSessionBus();
     // EachMonitor switched over the bus.

@@ -40,52 +40,25 @@ int SendVerb(CommandLineInfo::Verb verb) {
     return 1;
 }
 
-} // namespace
-
-int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const CommandLineInfo info = ParseCommandLine(arguments);
-    if (!info.m_error.empty()) {
-        std::cerr << "murivo: " << info.m_error << "\n"
-                  << "Try 'murivo --help' for more information.\n";
-        return 2;
-    }
-    if (info.m_help) {
-        std::cout << UsageText(TextLanguageFor(UserUiLanguages()));
-        return 0;
-    }
-    if (info.m_version) {
-        std::cout << "murivo " << MURIVO_VERSION << "\n";
-        return 0;
-    }
-    if (info.m_hasConfig)
-        SetIniPathOverride(info.m_configFile);
-
-    DesktopStart start{&argc, argv, &info, -1, nullptr};
-    if (info.m_runEmbedded || info.m_runAutomated) {
-        HoldTerminationSignals();
-        return runDesktop(start);
-    }
-    if (info.m_shellCommand == CommandLineInfo::ShellCommand::kAppUnregister) {
+// --register and --unregister: the desktop entry of the application menu.
+int RunRegistration(CommandLineInfo::ShellCommand command) {
+    if (command == CommandLineInfo::ShellCommand::kAppUnregister) {
         if (!UnregisterApplication()) {
             std::cerr << "murivo: cannot remove " << ApplicationEntryPath() << "\n";
             return 1;
         }
         return 0;
     }
-    if (info.m_shellCommand == CommandLineInfo::ShellCommand::kAppRegister) {
-        if (!RegisterApplication(ExecutablePath())) {
-            std::cerr << "murivo: cannot write " << ApplicationEntryPath() << "\n";
-            return 1;
-        }
-        return 0;
+    if (!RegisterApplication(ExecutablePath())) {
+        std::cerr << "murivo: cannot write " << ApplicationEntryPath() << "\n";
+        return 1;
     }
-    if (info.m_list)
-        return PrintRotationList(stdout);
-    if (info.m_verb != CommandLineInfo::Verb::kNone)
-        return SendVerb(info.m_verb);
+    return 0;
+}
 
-    // One program per settings file: a second start opens the first one's settings dialog.
+// One program per settings file: a second start opens the first one's settings dialog, the
+// first takes the requests of later ones.
+int RunDesktopOnce(DesktopStart start, DesktopRunner runDesktop) {
     InstanceAddress address;
     std::string error;
     HoldTerminationSignals();
@@ -111,6 +84,41 @@ int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
         Log(kLogInstance, LogLevel::kWarning,
             error + "; starting without looking for a running Murivo");
     return runDesktop(start);
+}
+
+} // namespace
+
+int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLineInfo info = ParseCommandLine(arguments);
+    if (!info.m_error.empty()) {
+        std::cerr << "murivo: " << info.m_error << "\n"
+                  << "Try 'murivo --help' for more information.\n";
+        return 2;
+    }
+    if (info.m_help) {
+        std::cout << UsageText(TextLanguageFor(UserUiLanguages()));
+        return 0;
+    }
+    if (info.m_version) {
+        std::cout << "murivo " << MURIVO_VERSION << "\n";
+        return 0;
+    }
+    if (info.m_hasConfig)
+        SetIniPathOverride(info.m_configFile);
+
+    const DesktopStart start{&argc, argv, &info, -1, nullptr};
+    if (info.m_runEmbedded || info.m_runAutomated) {
+        HoldTerminationSignals();
+        return runDesktop(start);
+    }
+    if (info.m_shellCommand != CommandLineInfo::ShellCommand::kFileNew)
+        return RunRegistration(info.m_shellCommand);
+    if (info.m_list)
+        return PrintRotationList(stdout);
+    if (info.m_verb != CommandLineInfo::Verb::kNone)
+        return SendVerb(info.m_verb);
+    return RunDesktopOnce(start, runDesktop);
 }
 
 } // namespace murivo

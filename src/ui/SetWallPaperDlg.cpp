@@ -140,6 +140,34 @@ QUrl HomePageOf(const std::filesystem::path& iniFile) {
         return configured;
     return QUrl(QString::fromLatin1(murivo::PlatformSettings::kDefaultHomePage));
 }
+// The interval box: the listed labels to choose from, any label to type.
+QComboBox* MakeIntervalBox(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("IDC_CMB_INTERVAL"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert); // typed text is read, never listed
+    box->setCompleter(nullptr);
+    // An unlisted label ("1초") is reached only by typing it.
+    for (const murivo::IntervalRow& row : murivo::IntervalRows()) {
+        if (row.listed)
+            box->addItem(IntervalText(row.label));
+    }
+    return box;
+}
+
+// The home page as a link that the dialog opens itself, by mouse or keyboard.
+QLabel* MakeHomeLink(QWidget* parent, const QString& address) {
+    auto* link = new QLabel(parent);
+    link->setObjectName(QStringLiteral("IDC_LINK_HOME"));
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setOpenExternalLinks(false);
+    link->setFocusPolicy(Qt::StrongFocus);
+    return link;
+}
+
 } // namespace
 
 CSetWallPaperDlg::CSetWallPaperDlg(QWidget* parent)
@@ -191,27 +219,10 @@ void CSetWallPaperDlg::CreateControls() {
     m_btnDeleteFolder->setObjectName(QStringLiteral("IDC_BTN_DELETE_FOLDER"));
     m_chkStartOnBooting = new QCheckBox(Translated(TextId::kSettingsStartOnBooting), this);
     m_chkStartOnBooting->setObjectName(QStringLiteral("IDC_CHK_START_ON_BOOTING"));
-    m_cmbInterval = new QComboBox(this);
-    m_cmbInterval->setObjectName(QStringLiteral("IDC_CMB_INTERVAL"));
-    m_cmbInterval->setEditable(true);
-    m_cmbInterval->setInsertPolicy(QComboBox::NoInsert); // typed text is read, never listed
-    m_cmbInterval->setCompleter(nullptr);
-    // An unlisted label ("1초") is reached only by typing it.
-    for (const murivo::IntervalRow& row : murivo::IntervalRows()) {
-        if (row.listed)
-            m_cmbInterval->addItem(IntervalText(row.label));
-    }
+    m_cmbInterval = MakeIntervalBox(this);
     m_lblInterval = new QLabel(Translated(TextId::kSettingsInterval), this);
     m_grpOptions = new QGroupBox(Translated(TextId::kSettingsOptions), this);
-    m_lnkHome = new QLabel(this);
-    m_lnkHome->setObjectName(QStringLiteral("IDC_LINK_HOME"));
-    const QString address = m_homePage.toString();
-    m_lnkHome->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(address.toHtmlEscaped(), address.toHtmlEscaped()));
-    m_lnkHome->setTextFormat(Qt::RichText);
-    m_lnkHome->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_lnkHome->setOpenExternalLinks(false);
-    m_lnkHome->setFocusPolicy(Qt::StrongFocus);
+    m_lnkHome = MakeHomeLink(this, m_homePage.toString());
     m_chkRandom = new QCheckBox(Translated(TextId::kSettingsRandom), this);
     m_chkRandom->setObjectName(QStringLiteral("IDC_CHK_RANDOM"));
     m_chkSetupOnStart = new QCheckBox(Translated(TextId::kSettingsSetupOnStart), this);

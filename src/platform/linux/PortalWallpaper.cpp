@@ -65,6 +65,14 @@ void StopListening(QDBusConnection& bus, const QString& path, RequestResponse& r
                    &receiver, SLOT(OnResponse(uint, QVariantMap)));
 }
 
+// Runs the event loop until the response arrives or the time is up.
+void WaitForResponse(RequestResponse& response, std::chrono::milliseconds timeout) {
+    QEventLoop loop;
+    QObject::connect(&response, &RequestResponse::Arrived, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 const char* Meaning(uint code) {
     switch (code) {
     case 1:
@@ -121,10 +129,7 @@ bool PortalWallpaper::Apply(const std::filesystem::path& picture) {
 
     if (!response.code) {
         m_waiting = true;
-        QEventLoop loop;
-        QObject::connect(&response, &RequestResponse::Arrived, &loop, &QEventLoop::quit);
-        QTimer::singleShot(m_responseTimeout, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        WaitForResponse(response, m_responseTimeout);
         m_waiting = false;
     }
     StopListening(m_bus, expected, response);
