@@ -23,7 +23,7 @@ feh hyperfine time dunst xwallpaper hsetroot x11-xserver-utils
 xfconf sway swaybg grim nodejs
 xfdesktop4 pcmanfm pcmanfm-qt caja dconf-service dconf-gsettings-backend plasma-desktop gnome-shell
 cinnamon cinnamon-session cinnamon-settings-daemon
-xserver-xorg-core xserver-xorg-video-dummy
+gjs kwin-wayland xwayland xserver-xorg-core xserver-xorg-video-dummy
 dpkg-dev file desktop-file-utils appstream lintian man-db
 at-spi2-core python3-pyatspi
 g++-mingw-w64-x86-64-posix wine64 wine ninja-build locales nsis unzip

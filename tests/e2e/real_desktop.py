@@ -61,9 +61,11 @@ class Sampler:
     """Samples points of the screen every `interval` seconds in a thread until stopped; `frames`
     holds (time, [colours]) in order."""
 
-    def __init__(self, display, points, interval=0.02):
+    def __init__(self, display, points, interval=0.02, pixel=None):
+        """`pixel(x, y)`: how to read the screen where it is not an X display."""
         self.frames = []
-        self._reader = ScreenReader(display)
+        self._reader = None if pixel else ScreenReader(display)
+        self._pixel = pixel or self._reader.pixel
         self._points, self._interval = points, interval
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
@@ -75,11 +77,12 @@ class Sampler:
     def __exit__(self, *exc):
         self._stop.set()
         self._thread.join()
-        self._reader.close()
+        if self._reader:
+            self._reader.close()
 
     def _run(self):
         while not self._stop.wait(self._interval):
-            self.frames.append((time.monotonic(), [self._reader.pixel(x, y) for x, y in self._points]))
+            self.frames.append((time.monotonic(), [self._pixel(x, y) for x, y in self._points]))
 
     def wait_frames(self, count):
         """Returns once `count` more frames are taken."""
@@ -136,14 +139,17 @@ class ApplyChecks:
     `points` are the points the flicker sampler watches."""
 
     def __init__(self, test, desk, colour_at, points, size="320x200", rereads_in_place_writes=False,
-                 rewrite_while_hidden=True):
+                 rewrite_while_hidden=True, pixel=None, rereads_renamed_files=False):
         """`rereads_in_place_writes`: the desktop watches the file itself and may read it while
         it is being rewritten in place, drawing its backdrop colour for a frame whoever set it;
-        then only the end of an in-place rewrite is checked. `rewrite_while_hidden`: also check
+        then only the end of an in-place rewrite is checked; `rereads_renamed_files`: the same for
+        a file renamed over it (the desktop reloads it on its own). `rewrite_while_hidden`: also check
         that a picture rewritten while another one is on screen shows its new contents later."""
         self.test, self.desk, self.colour_at, self.points, self.size = test, desk, colour_at, points, size
         self.rereads_in_place_writes = rereads_in_place_writes
         self.rewrite_while_hidden = rewrite_while_hidden
+        self.pixel = pixel  # for the samplers, where the screen is not an X display
+        self.rereads_renamed_files = rereads_renamed_files
         self.second = None
         self.folder = os.path.join(desk.tmp, "one picture")
         os.makedirs(self.folder, exist_ok=True)
@@ -169,7 +175,7 @@ class ApplyChecks:
 
         # Two more applies of the unchanged picture while the screen is watched.
         seen = count_lines(log, applied_line)
-        with Sampler(self.desk.display, self.points) as sampler:
+        with Sampler(self.desk.display, self.points, pixel=self.pixel) as sampler:
             wait_for(lambda: count_lines(log, applied_line) >= seen + 2, timeout=20,
                      what="two more applies (log: %s)" % harness.read_text(log)[-800:])
             sampler.wait_frames(15)  # the desktop's redraw after the last apply, if it makes one
@@ -180,14 +186,14 @@ class ApplyChecks:
         # New contents under the same name: shown without any other colour in between.
         previous = start_colour
         for colour, replace in (("blue", False), ("lime", True)):
-            with Sampler(self.desk.display, self.points) as sampler:
+            with Sampler(self.desk.display, self.points, pixel=self.pixel) as sampler:
                 rewrite_picture(picture, colour, self.size, replace)
                 self.wait_colour(colour)
                 seen = count_lines(log, applied_line)
                 wait_for(lambda: count_lines(log, applied_line) >= seen + 1, timeout=20,
                          what="one more apply")
                 sampler.wait_frames(15)
-            if replace or not self.rereads_in_place_writes:
+            if not (self.rereads_renamed_files if replace else self.rereads_in_place_writes):
                 self.test.assertEqual(sampler.others(COLOURS[previous], COLOURS[colour])[:5], [],
                                       "a frame of another colour on the way from %s to %s" % (previous, colour))
             self.test.assertTrue(near(self.colour_at(), COLOURS[colour]), "%s stayed on screen" % colour)

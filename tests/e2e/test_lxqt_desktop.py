@@ -87,6 +87,8 @@ class LxqtDesktopTest(harness.DesktopTestCase):
                                          dict(real_desktop.BACKEND_LOG, **LXQT))
         wait_for(lambda: real_desktop.near(reader.pixel(640, 400), real_desktop.COLOURS["lime"]),
                  timeout=20, what="the picture on an empty profile (%s)" % harness.read_text(log)[-500:])
+        # The picture shows while pcmanfm-qt's client is still ending: the log line comes after.
+        wait_for(lambda: "pcmanfm-qt took" in harness.read_text(log), timeout=20, what="the apply in the log")
         self.assertIn("--wallpaper-mode=stretch", harness.read_text(log))
         self.assertEqual(self.stop(proc), 0)
 

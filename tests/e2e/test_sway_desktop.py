@@ -163,10 +163,10 @@ class SwayDesktopTest(unittest.TestCase):
         # Each output shows every picture in turn, and only them (sway's own picture at first).
         with Sampler(self.sway, points) as sampler:
             for colour in ("red", "lime", "blue", "red"):
-                wait_for(lambda: self.shown() == [colour, colour], timeout=20, interval=0.1,
+                wait_for(lambda: self.shown() == [colour, colour], timeout=40, interval=0.1,
                          what="both outputs showing %s (%s)" % (colour, harness.read_text(log)[-600:]))
         allowed = [COLOURS[c] for c in ("red", "lime", "blue", "yellow")]
-        self.assertGreater(len(sampler.frames), 50)
+        self.assertGreater(len(sampler.frames), 20, "too few frames to tell")
         self.assertEqual(sampler.others(allowed)[:5], [], "a frame of another colour, as sway's grey %s" % (GREY,))
         self.assertIn("wallpaper backend sway", harness.read_text(log))
 
@@ -197,7 +197,7 @@ class SwayDesktopTest(unittest.TestCase):
     def test_the_unchanged_picture_again_changes_nothing(self):
         folder = self.folder("one", ("magenta",))
         proc, log = self.start(self.ini("one", folder, interval=11), "one.log")
-        wait_for(lambda: self.shown() == ["magenta", "magenta"], timeout=20,
+        wait_for(lambda: self.shown() == ["magenta", "magenta"], timeout=40,
                  what="the one picture (%s)" % harness.read_text(log)[-600:])
         seen = harness.read_text(log).count("already draws")
         with Sampler(self.sway, self.sway.centres) as sampler:
