@@ -11,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 import real_desktop  # noqa: E402
+import two_monitors  # noqa: E402
 from harness import wait_for  # noqa: E402
 
 KDE = {"XDG_CURRENT_DESKTOP": "KDE"}
@@ -50,6 +51,20 @@ class PlasmaDesktopTest(harness.DesktopTestCase):
                  what="the refusal (%s)" % harness.read_text(log)[-500:])
         self.assertIn("no desktop uses the image wallpaper plugin", harness.read_text(log))
         self.assertEqual(self.stop(proc), 0)
+
+
+@unittest.skipUnless(shutil.which("plasmashell"), "plasmashell is not installed (Debian package plasma-desktop)")
+class PlasmaTwoMonitorsTest(two_monitors.TwoMonitorTestCase):
+    def test_each_screens_desktop_shows_a_picture_of_its_shape(self):
+        desk = self.desk
+        harness.start_session_bus(desk)
+        harness.spawn_logged(desk, ["plasmashell", "--no-respawn"], "plasmashell.log",
+                             {"QT_QUICK_BACKEND": "software", "KDE_FULL_SESSION": "true",
+                              "KDE_SESSION_VERSION": "5", **KDE})
+        wait_for(lambda: "org.kde.image" in evaluate(desk, "print(desktops()[1].wallpaperPlugin)").stdout,
+                 timeout=90, what="Plasma's desktop on the second screen")
+        two_monitors.check_each_monitor_shows_a_picture_of_its_shape(
+            self, desk, KDE, "Plasma shows a picture per monitor")
 
 
 if __name__ == "__main__":

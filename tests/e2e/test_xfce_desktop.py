@@ -71,35 +71,8 @@ class XfceTwoMonitorsTest(two_monitors.TwoMonitorTestCase):
         harness.start_session_bus(desk)
         harness.set_desktop_root_properties(desk)
         harness.spawn_logged(desk, ["xfdesktop", "--disable-wm-check"], "xfdesktop.log")
-        folder = os.path.join(desk.tmp, "pictures")
-        os.makedirs(folder)
-        harness.make_picture(os.path.join(folder, "wide.bmp"), "magenta", "320x200")
-        harness.make_picture(os.path.join(folder, "tall.bmp"), "cyan", "200x320")
-        ini = harness.write_ini(os.path.join(desk.tmp, "murivo.ini"), [folder], interval=11,
-                                platform={"EachMonitor": "1"})
-        proc, log = harness.spawn_logged(desk, [harness.MURIVO_BIN, "--config", ini], "murivo.log",
-                                         dict(real_desktop.BACKEND_LOG, **XFCE))
-        reader = real_desktop.ScreenReader(desk.display)
-        self.addCleanup(reader.close)
-
-        def shown():
-            return [reader.pixel(*two_monitors.centre(output))
-                    for output in (two_monitors.PRIMARY, two_monitors.UPRIGHT)]
-
-        # Until the headers are read a picture fits any monitor; from then on every change gives
-        # the landscape monitor the landscape picture and the upright one the portrait picture.
-        expected = [real_desktop.COLOURS["magenta"], real_desktop.COLOURS["cyan"]]
-        try:
-            wait_for(lambda: all(real_desktop.near(c, e) for c, e in zip(shown(), expected)),
-                     timeout=30, what="a picture per monitor")
-        except AssertionError:
-            raise AssertionError("screen %s, log %s" % (shown(), harness.read_text(log)[-800:]))
-        changes = harness.read_text(log).count("a picture per monitor")
-        wait_for(lambda: harness.read_text(log).count("a picture per monitor") >= changes + 2,
-                 timeout=20, what="two more changes")
-        self.assertTrue(all(real_desktop.near(c, e) for c, e in zip(shown(), expected)), shown())
-        self.assertEqual(self.stop(proc), 0)
-
+        two_monitors.check_each_monitor_shows_a_picture_of_its_shape(
+            self, desk, XFCE, "a picture per monitor")
 
 if __name__ == "__main__":
     unittest.main()

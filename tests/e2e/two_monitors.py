@@ -8,6 +8,7 @@ import shutil
 import subprocess
 
 import harness
+import real_desktop
 
 PRIMARY = ("DUMMY0", 0, 0, 640, 400)
 UPRIGHT = ("DUMMY1", 640, 0, 400, 640)
@@ -106,3 +107,39 @@ class TwoMonitorTestCase(harness.DesktopTestCase):
             self.skipTest(reason)
         self.desk = TwoMonitorDesktop().start_x()
         self.addCleanup(self.desk.close)
+
+
+def check_each_monitor_shows_a_picture_of_its_shape(test, desk, env, applied_line):
+    """Murivo with EachMonitor=1 on the one-second rotation, with one landscape and one portrait
+    picture: the landscape output must show the landscape one and the upright output the portrait
+    one, and keep them over the following changes. `applied_line` is the backend's log line for a
+    set per monitor."""
+    folder = os.path.join(desk.tmp, "pictures")
+    os.makedirs(folder)
+    harness.make_picture(os.path.join(folder, "wide.bmp"), "magenta", "320x200")
+    harness.make_picture(os.path.join(folder, "tall.bmp"), "cyan", "200x320")
+    ini = harness.write_ini(os.path.join(desk.tmp, "murivo.ini"), [folder], interval=11,
+                            platform={"EachMonitor": "1"})
+    proc, log = harness.spawn_logged(desk, [harness.MURIVO_BIN, "--config", ini], "murivo.log",
+                                     dict(real_desktop.BACKEND_LOG, **env))
+    reader = real_desktop.ScreenReader(desk.display)
+    test.addCleanup(reader.close)
+    expected = [real_desktop.COLOURS["magenta"], real_desktop.COLOURS["cyan"]]
+
+    def shown():
+        return [reader.pixel(*centre(output)) for output in (PRIMARY, UPRIGHT)]
+
+    def right():
+        return all(real_desktop.near(colour, want) for colour, want in zip(shown(), expected))
+
+    # Until the headers are read a picture fits any monitor; from then on every change gives the
+    # landscape output the landscape picture and the upright one the portrait picture.
+    try:
+        harness.wait_for(right, timeout=40, what="a picture per monitor")
+    except AssertionError:
+        raise AssertionError("screen %s, log %s" % (shown(), harness.read_text(log)[-800:])) from None
+    changes = harness.read_text(log).count(applied_line)
+    harness.wait_for(lambda: harness.read_text(log).count(applied_line) >= changes + 2,
+                     timeout=20, what="two more changes")
+    test.assertTrue(right(), shown())
+    test.assertEqual(test.stop(proc), 0)

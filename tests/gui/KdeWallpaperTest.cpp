@@ -80,6 +80,31 @@ TEST(KdeScriptTest, StringLiteralHoldsAnyTextExactly) {
     EXPECT_EQ(NodeCodeUnits(dir.Path(), "[\n" + literals.join(",\n") + "\n]"), expected);
 }
 
+TEST(KdeScriptTest, EachDesktopTakesThePictureOfTheMonitorAtItsScreensCorner) {
+    if (!HaveNode())
+        GTEST_SKIP() << "node is not installed";
+    TestFolder dir;
+    // Plasma's scripting objects as the real shell shows them: screen -1 is a desktop on no
+    // screen, one desktop uses another wallpaper plugin.
+    const std::string stubs =
+        "const written = [];\n"
+        "function desk(screen, plugin) { return { screen: screen, wallpaperPlugin: plugin,\n"
+        "    writeConfig: function (key, value) { written.push(screen + '=' + value); } }; }\n"
+        "function desktops() { return [desk(0, 'org.kde.image'), desk(1, 'org.kde.image'),\n"
+        "    desk(2, 'org.kde.color'), desk(-1, 'org.kde.image')]; }\n"
+        "function screenGeometry(s) { return [{x: 0, y: 0}, {x: 640, y: 0}, {x: 0, y: 400}][s]; "
+        "}\n";
+    const QString script =
+        KdeWallpaper::ScriptForEach({{640, 0, QStringLiteral("file:///p/right's.jpg")},
+                                     {0, 0, QStringLiteral("file:///p/left.jpg")}});
+    const fs::path file = dir.Path() / "each.js";
+    std::ofstream(file, std::ios::binary)
+        << stubs << script.toStdString() << "\nprocess.stdout.write(written.join('\\n'));\n";
+    std::string output;
+    ASSERT_TRUE(murivo::RunProgram({"node", file.native()}, 10s, &output).Succeeded());
+    EXPECT_EQ(output, "0=file:///p/left.jpg\n1=file:///p/right's.jpg\n-1=file:///p/right's.jpg");
+}
+
 // What the script does to real desktops is checked on the real plasmashell (e2e
 // test_plasma_desktop.py); here only what needs no Plasma at all.
 TEST(KdeWallpaperTest, FailsWithoutPlasmaOrWithoutThePicture) {

@@ -2,6 +2,9 @@
 
 #include <QDBusMessage>
 
+#include <algorithm>
+#include <climits>
+#include <tuple>
 #include <utility>
 
 #include "platform/linux/PictureFile.h"
@@ -9,8 +12,8 @@
 
 namespace murivo {
 
-KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs)
-    : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
+KdeWallpaper::KdeWallpaper(QDBusConnection bus, int timeoutMs, MonitorLayout monitors)
+    : m_bus(std::move(bus)), m_timeoutMs(timeoutMs), m_monitors(std::move(monitors)) {}
 
 QString KdeWallpaper::JsStringLiteral(const QString& text) {
     QString out;
@@ -70,6 +73,40 @@ QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
         .arg(JsStringLiteral(imageUrl));
 }
 
+QString KdeWallpaper::ScriptForEach(const std::vector<PlacedImage>& images) {
+    QString table;
+    for (const PlacedImage& image : images)
+        table += QStringLiteral("    [%1, %2, %3],\n")
+                     .arg(image.x)
+                     .arg(image.y)
+                     .arg(JsStringLiteral(image.url));
+    return QStringLiteral("var images = [\n%1];\n"
+                          "var changed = 0;\n"
+                          "var all = desktops();\n"
+                          "for (var i = 0; i < all.length; ++i) {\n"
+                          "    var d = all[i];\n"
+                          "    if (d.wallpaperPlugin !== \"org.kde.image\")\n"
+                          "        continue;\n"
+                          "    var image = images[0][2];\n"
+                          "    if (d.screen >= 0) {\n"
+                          "        var area = screenGeometry(d.screen);\n"
+                          "        for (var j = 0; j < images.length; ++j) {\n"
+                          "            if (images[j][0] === area.x && images[j][1] === area.y) {\n"
+                          "                image = images[j][2];\n"
+                          "                break;\n"
+                          "            }\n"
+                          "        }\n"
+                          "    }\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
+                          "\"General\"];\n"
+                          "    d.writeConfig(\"Image\", image);\n"
+                          "    ++changed;\n"
+                          "}\n"
+                          "if (changed === 0)\n"
+                          "    throw new Error(\"no desktop uses the image wallpaper plugin\");\n")
+        .arg(table);
+}
+
 QString KdeWallpaper::ReadScript() {
     return QStringLiteral("var all = desktops();\n"
                           "for (var i = 0; i < all.length; ++i) {\n"
@@ -110,18 +147,58 @@ bool KdeWallpaper::Apply(const std::filesystem::path& picture) {
         qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();
         return false;
     }
+    if (!RunScript(ScriptFor(QString::fromStdString(url))))
+        return false;
+    m_reloadName.Applied(path, name);
+    qCInfo(lcWallpaperKde) << "Plasma shows" << url.c_str();
+    return true;
+}
+
+bool KdeWallpaper::RunScript(const QString& script) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/PlasmaShell"),
                                                        QStringLiteral("org.kde.PlasmaShell"),
                                                        QStringLiteral("evaluateScript"));
-    call << ScriptFor(QString::fromStdString(url));
+    call << script;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCWarning(lcWallpaperKde) << "Plasma did not take the picture:" << reply.errorName()
                                   << reply.errorMessage();
         return false;
     }
-    m_reloadName.Applied(path, name);
-    qCInfo(lcWallpaperKde) << "Plasma shows" << url.c_str();
+    return true;
+}
+
+bool KdeWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    const std::vector<Monitor> layout = m_monitors();
+    std::vector<PlacedImage> images;
+    // Path, name and record of each picture, recorded once Plasma took them all.
+    std::vector<std::tuple<std::string, std::string, PictureReloadName*>> sent;
+    for (const MonitorPicture& each : pictures) {
+        const auto monitor = std::find_if(layout.begin(), layout.end(),
+                                          [&](const Monitor& m) { return m.name == each.monitor; });
+        const std::string path = UsablePicturePath(each.picture, lcWallpaperKde());
+        if (path.empty())
+            return false;
+        PictureReloadName& record = m_monitorReloadNames[each.monitor];
+        const std::string name = record.NameFor(path);
+        const std::string url = PictureFileUrl(name);
+        if (url.empty()) {
+            qCWarning(lcWallpaperKde) << "no file URL for" << path.c_str();
+            return false;
+        }
+        // A monitor gone since the list was made is at no place; its picture can still be the
+        // first, which desktops at no monitor's place get.
+        const bool placed = monitor != layout.end();
+        images.push_back({placed ? monitor->x : INT_MIN, placed ? monitor->y : INT_MIN,
+                          QString::fromStdString(url)});
+        sent.emplace_back(path, name, &record);
+    }
+    if (images.empty() || !RunScript(ScriptForEach(images)))
+        return false;
+    for (const auto& [path, name, record] : sent)
+        record->Applied(path, name);
+    qCInfo(lcWallpaperKde) << "Plasma shows a picture per monitor on" << images.size()
+                           << "monitors";
     return true;
 }
 
