@@ -32,6 +32,8 @@ int SendVerb(CommandLineInfo::Verb verb) {
     case SendResult::kNotRunning:
         std::cerr << "murivo: --" << VerbName(verb)
                   << ": no Murivo is running with the settings file " << ini.string() << "\n";
+        if (!address.note.empty())
+            std::cerr << "murivo: " << address.note << "\n";
         return kNotRunningStatus;
     case SendResult::kFailed:
         break;
@@ -56,28 +58,47 @@ int RunRegistration(CommandLineInfo::ShellCommand command) {
     return 0;
 }
 
+// Hands this start over to the running program: it opens its settings dialog.
+int HandOver(InstanceHandle connection) {
+    ReleaseTerminationSignals();
+    std::string error;
+    const char* request = VerbName(CommandLineInfo::Verb::kSettings);
+    if (SendOnConnection(connection, request, error) == SendResult::kDelivered)
+        return 0;
+    // A second rotation beside a stuck one would fight it over the wallpaper.
+    std::cerr << "murivo: " << error << "\n";
+    return 1;
+}
+
 // One program per settings file: a second start opens the first one's settings dialog, the
-// first takes the requests of later ones.
+// first takes the requests of later ones, and a start that finds the meeting point stuck ends
+// rather than run a second rotation.
 int RunDesktopOnce(DesktopStart start, DesktopRunner runDesktop) {
     InstanceAddress address;
     std::string error;
     HoldTerminationSignals();
     if (InstanceAddressFor(ResolveIniPath(), address, error)) {
         InstanceClaim claim = ClaimInstance(address);
-        if (claim.kind == InstanceClaim::Kind::kConnected) {
+        switch (claim.kind) {
+        case InstanceClaim::Kind::kConnected:
+            return HandOver(claim.fd);
+        case InstanceClaim::Kind::kInterrupted:
+            // The held signal ends the process as soon as it is let through.
             ReleaseTerminationSignals();
-            const char* request = VerbName(CommandLineInfo::Verb::kSettings);
-            if (SendOnConnection(claim.fd, request, error) == SendResult::kDelivered)
-                return 0;
-            // A second rotation beside a stuck one would fight it over the wallpaper.
-            std::cerr << "murivo: " << error << "\n";
             return 1;
-        }
-        if (claim.kind == InstanceClaim::Kind::kListening) {
+        case InstanceClaim::Kind::kUnanswered:
+            ReleaseTerminationSignals();
+            std::cerr << "murivo: " << claim.error << "\n";
+            return 1;
+        case InstanceClaim::Kind::kListening:
+            if (!address.note.empty())
+                Log(kLogInstance, LogLevel::kWarning, address.note);
             start.instanceFd = claim.fd;
             start.instanceAddress = &address;
-        } else {
+            break;
+        case InstanceClaim::Kind::kFailed:
             error = claim.error;
+            break;
         }
     }
     if (start.instanceFd < 0 && !error.empty())

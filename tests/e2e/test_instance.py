@@ -6,6 +6,7 @@ the next start."""
 import glob
 import os
 import signal
+import socket
 import subprocess
 import unittest
 
@@ -140,6 +141,48 @@ class OneProgramPerSettingsFile(harness.DesktopTestCase):
         self.assertEqual(again.wait(timeout=10), 0)
         # A program that ends by itself takes its socket with it.
         self.assertEqual(glob.glob(os.path.join(self.desk.tmp, "murivo", "*.socket")), [])
+
+    def test_a_stopped_program_holds_no_start_for_ever(self):
+        ini = self.ini(interval=9)
+        proc = self.spawn(ini)
+        wait_for(self.icons, what="the icon inside tint2")
+        [path] = glob.glob(os.path.join(self.desk.tmp, "murivo", "*.socket"))
+        proc.send_signal(signal.SIGSTOP)
+        callers = []
+        try:
+            # Callers fill the backlog of the stopped program.
+            while True:
+                caller = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                caller.setblocking(False)
+                try:
+                    caller.connect(path)
+                except BlockingIOError:
+                    caller.close()
+                    break
+                callers.append(caller)
+            # A plain start waits to hand over; SIGTERM, held during the start, still ends it.
+            start, _ = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini], "held.log")
+            wait_for(lambda: self.has_open(start.pid, ".lock"), what="the start to wait for the program")
+            start.send_signal(signal.SIGTERM)
+            self.assertEqual(start.wait(timeout=5), -signal.SIGTERM)
+            # A command gives up by itself, and says why.
+            result = self.murivo(ini, "--next")
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("takes no connection", result.stderr)
+        finally:
+            for caller in callers:
+                caller.close()
+            proc.send_signal(signal.SIGCONT)
+        self.assertEqual(self.murivo(ini, "--quit").returncode, 0)
+        self.assertEqual(proc.wait(timeout=10), 0)
+
+    @staticmethod
+    def has_open(pid, suffix):
+        folder = "/proc/%d/fd" % pid
+        try:
+            return any(os.readlink(os.path.join(folder, fd)).endswith(suffix) for fd in os.listdir(folder))
+        except OSError:
+            return False
 
     def test_another_settings_file_is_a_program_of_its_own(self):
         first_ini, second_ini = self.ini("one.ini", interval=9), self.ini("two.ini", interval=9)

@@ -9,10 +9,9 @@
 namespace murivo {
 namespace {
 
-constexpr DWORD kAnswerTimeoutMs = 20'000;
-// A pipe that exists but serves another caller, or whose program is still starting, takes the
-// next caller within this time.
-constexpr DWORD kBusyWaitMs = kAnswerTimeoutMs;
+// At its end a program waits no longer than this for the lock: a stuck start must not hold up
+// its exit.
+constexpr DWORD kReleaseWaitMs = 2000;
 
 std::string ErrorText(const std::string& what, DWORD code = GetLastError()) {
     return what + " (error " + std::to_string(code) + ")";
@@ -37,15 +36,31 @@ std::uint64_t Fnv1a(const std::wstring& text) {
     return hash;
 }
 
+// The time left until a deadline, in the milliseconds the waits take.
+class Deadline {
+public:
+    explicit Deadline(DWORD ms) : m_end(GetTickCount64() + ms) {}
+    DWORD Left() const {
+        const ULONGLONG now = GetTickCount64();
+        return now >= m_end ? 0 : static_cast<DWORD>(m_end - now);
+    }
+
+private:
+    ULONGLONG m_end;
+};
+
+// Another start holds the lock only while it looks for the listener: a lock that stays taken for
+// the whole wait belongs to a start that is stopped or stuck.
 class MutexLock {
 public:
-    explicit MutexLock(const std::filesystem::path& name) {
+    MutexLock(const std::filesystem::path& name, const Deadline& deadline) {
         m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
         if (m_mutex == nullptr)
             return;
         // An abandoned mutex (its owner died holding it) is taken all the same.
-        const DWORD waited = WaitForSingleObject(m_mutex, INFINITE);
+        const DWORD waited = WaitForSingleObject(m_mutex, deadline.Left());
         m_bHeld = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        m_bTimedOut = waited == WAIT_TIMEOUT;
     }
     ~MutexLock() {
         if (m_bHeld)
@@ -56,15 +71,25 @@ public:
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
     bool Held() const { return m_bHeld; }
+    bool TimedOut() const { return m_bTimedOut; }
+    std::string Error(const std::filesystem::path& name) const {
+        if (m_bTimedOut)
+            return "another start holds " + name.string() + " and does not let go";
+        return ErrorText("cannot lock " + name.string());
+    }
 
 private:
     HANDLE m_mutex = nullptr;
     bool m_bHeld = false;
+    bool m_bTimedOut = false;
 };
 
-enum class Connect { kConnected, kNoListener, kFailed };
+enum class Connect { kConnected, kNoListener, kUnanswered, kFailed };
 
-Connect ConnectTo(const std::filesystem::path& pipe, HANDLE& handle, std::string& error) {
+// A pipe that exists but serves other callers, or whose program is stuck, is waited for until
+// the deadline.
+Connect ConnectTo(const std::filesystem::path& pipe, const Deadline& deadline, HANDLE& handle,
+                  std::string& error) {
     for (;;) {
         handle = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OVERLAPPED, nullptr);
@@ -77,10 +102,13 @@ Connect ConnectTo(const std::filesystem::path& pipe, HANDLE& handle, std::string
             error = ErrorText("cannot reach " + pipe.string(), code);
             return Connect::kFailed;
         }
-        if (!WaitNamedPipeW(pipe.c_str(), kBusyWaitMs)) {
-            error = ErrorText("cannot reach " + pipe.string() + ", busy; waited");
-            return Connect::kFailed;
-        }
+        const DWORD left = deadline.Left();
+        if (left > 0 && WaitNamedPipeW(pipe.c_str(), left))
+            continue;
+        if (left > 0 && GetLastError() == ERROR_FILE_NOT_FOUND)
+            continue; // its program ended meanwhile
+        error = "the running Murivo takes no connection at " + pipe.string();
+        return Connect::kUnanswered;
     }
 }
 
@@ -96,20 +124,20 @@ bool Finish(HANDLE handle, OVERLAPPED& overlapped, BOOL started, DWORD timeoutMs
     return GetOverlappedResult(handle, &overlapped, &done, FALSE) != 0;
 }
 
-SendResult Exchange(HANDLE pipe, const std::string& request, std::string& error) {
+SendResult Exchange(HANDLE pipe, const std::string& request, DWORD waitMs, std::string& error) {
     const std::string line = request + "\n";
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD done = 0;
     const BOOL wrote =
         WriteFile(pipe, line.data(), static_cast<DWORD>(line.size()), nullptr, &overlapped);
-    if (!Finish(pipe, overlapped, wrote, kAnswerTimeoutMs, done) || done != line.size()) {
+    if (!Finish(pipe, overlapped, wrote, waitMs, done) || done != line.size()) {
         error = ErrorText("cannot send the request");
         CloseHandle(overlapped.hEvent);
         return SendResult::kFailed;
     }
     std::string answer;
-    const ULONGLONG deadline = GetTickCount64() + kAnswerTimeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
     while (answer.find('\n') == std::string::npos && answer.size() < kInstanceLineMax) {
         const ULONGLONG now = GetTickCount64();
         char buffer[kInstanceLineMax];
@@ -128,14 +156,18 @@ SendResult Exchange(HANDLE pipe, const std::string& request, std::string& error)
     return AnswerResult(answer, request, error);
 }
 
-HANDLE Listen(const std::filesystem::path& pipe, std::string& error) {
-    // The first instance only: a pipe of that name made by anyone else is not taken over.
+// The pipe's first instance, or INVALID_HANDLE_VALUE with `exists` set when there is a pipe of
+// that name already: a program's, or one that anyone else made, which is never joined.
+HANDLE Listen(const std::filesystem::path& pipe, bool& exists, std::string& error) {
     HANDLE handle = CreateNamedPipeW(
         pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
         PIPE_UNLIMITED_INSTANCES, kInstanceLineMax, kInstanceLineMax, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        error = ErrorText("cannot listen at " + pipe.string());
+    const DWORD code = GetLastError();
+    exists =
+        handle == INVALID_HANDLE_VALUE && (code == ERROR_ACCESS_DENIED || code == ERROR_PIPE_BUSY);
+    if (handle == INVALID_HANDLE_VALUE && !exists)
+        error = ErrorText("cannot listen at " + pipe.string(), code);
     return handle;
 }
 
@@ -219,66 +251,97 @@ bool InstanceAddressFor(const std::filesystem::path& iniFile, InstanceAddress& a
     return true;
 }
 
-InstanceClaim ClaimInstance(const InstanceAddress& address) {
+namespace {
+
+InstanceClaim Listening(const InstanceAddress& address, HANDLE pipe) {
     InstanceClaim claim;
-    MutexLock lock(address.lock);
-    if (!lock.Held()) {
-        claim.error = ErrorText("cannot lock " + address.lock.string());
+    std::unique_ptr<PipeSession> session =
+        ListeningSession(pipe, CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (session == nullptr) {
+        claim.error = ErrorText("cannot wait for callers at " + address.socket.string());
         return claim;
     }
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    switch (ConnectTo(address.socket, handle, claim.error)) {
-    case Connect::kFailed:
-        break;
-    case Connect::kNoListener:
-        handle = Listen(address.socket, claim.error);
-        if (handle != INVALID_HANDLE_VALUE) {
-            std::unique_ptr<PipeSession> session =
-                ListeningSession(handle, CreateEventW(nullptr, TRUE, FALSE, nullptr));
-            if (session == nullptr) {
-                claim.error = ErrorText("cannot wait for callers at " + address.socket.string());
-                break;
-            }
-            claim.kind = InstanceClaim::Kind::kListening;
-            claim.fd = reinterpret_cast<InstanceHandle>(session.release());
-        }
-        break;
-    case Connect::kConnected:
-        claim.kind = InstanceClaim::Kind::kConnected;
-        claim.fd = FromHandle(handle);
-        break;
-    }
+    claim.kind = InstanceClaim::Kind::kListening;
+    claim.fd = reinterpret_cast<InstanceHandle>(session.release());
     return claim;
 }
 
-SendResult SendOnConnection(InstanceHandle fd, const std::string& request, std::string& error) {
-    const SendResult sent = Exchange(ToHandle(fd), request, error);
+} // namespace
+
+InstanceClaim ClaimInstance(const InstanceAddress& address, int waitMs) {
+    InstanceClaim claim;
+    const Deadline deadline(static_cast<DWORD>(waitMs));
+    MutexLock lock(address.lock, deadline);
+    if (!lock.Held()) {
+        claim.kind =
+            lock.TimedOut() ? InstanceClaim::Kind::kUnanswered : InstanceClaim::Kind::kFailed;
+        claim.error = lock.Error(address.lock);
+        return claim;
+    }
+    // The pipe is made first: whoever made one of the name before, the system says so, and this
+    // start connects to it rather than become a second listener beside it. A pipe that goes
+    // between the two steps (its program ended) is made again.
+    while (deadline.Left() > 0) {
+        bool exists = false;
+        HANDLE handle = Listen(address.socket, exists, claim.error);
+        if (handle != INVALID_HANDLE_VALUE)
+            return Listening(address, handle);
+        if (!exists)
+            return claim;
+        switch (ConnectTo(address.socket, deadline, handle, claim.error)) {
+        case Connect::kConnected:
+            claim.kind = InstanceClaim::Kind::kConnected;
+            claim.fd = FromHandle(handle);
+            return claim;
+        case Connect::kUnanswered:
+            claim.kind = InstanceClaim::Kind::kUnanswered;
+            return claim;
+        case Connect::kNoListener:
+            break;
+        case Connect::kFailed:
+            return claim;
+        }
+    }
+    claim.kind = InstanceClaim::Kind::kUnanswered;
+    claim.error = "the pipe " + address.socket.string() + " comes and goes";
+    return claim;
+}
+
+SendResult SendOnConnection(InstanceHandle fd, const std::string& request, std::string& error,
+                            int waitMs) {
+    const SendResult sent = Exchange(ToHandle(fd), request, static_cast<DWORD>(waitMs), error);
     CloseHandle(ToHandle(fd));
     return sent;
 }
 
 SendResult SendToInstance(const InstanceAddress& address, const std::string& request,
-                          std::string& error) {
+                          std::string& error, int waitMs) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     {
-        MutexLock lock(address.lock);
-        switch (ConnectTo(address.socket, handle, error)) {
-        case Connect::kFailed:
+        const Deadline deadline(static_cast<DWORD>(waitMs));
+        MutexLock lock(address.lock, deadline);
+        if (!lock.Held()) {
+            error = lock.Error(address.lock);
             return SendResult::kFailed;
-        case Connect::kNoListener:
-            return SendResult::kNotRunning;
+        }
+        switch (ConnectTo(address.socket, deadline, handle, error)) {
         case Connect::kConnected:
             break;
+        case Connect::kNoListener:
+            return SendResult::kNotRunning;
+        case Connect::kUnanswered:
+        case Connect::kFailed:
+            return SendResult::kFailed;
         }
     }
-    return SendOnConnection(FromHandle(handle), request, error);
+    return SendOnConnection(FromHandle(handle), request, error, waitMs);
 }
 
 void ReleaseInstance(const InstanceAddress& address, InstanceHandle listenFd) {
     if (listenFd < 0)
         return;
     std::unique_ptr<PipeSession> session(reinterpret_cast<PipeSession*>(listenFd));
-    MutexLock lock(address.lock);
+    MutexLock lock(address.lock, Deadline(kReleaseWaitMs));
     const HANDLE event = session->overlapped.hEvent;
     CloseSession(*session);
     CloseHandle(event);
@@ -298,7 +361,7 @@ PipeListener::PipeListener(InstanceAddress address, InstanceHandle pipe)
 
 PipeListener::~PipeListener() {
     // Under the lock, so that a start meanwhile finds either this program or none.
-    MutexLock lock(m_address.lock);
+    MutexLock lock(m_address.lock, Deadline(kReleaseWaitMs));
     for (auto& session : m_sessions)
         CloseSession(*session);
     CloseHandle(m_event);
