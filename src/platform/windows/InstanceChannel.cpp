@@ -156,18 +156,15 @@ SendResult Exchange(HANDLE pipe, const std::string& request, DWORD waitMs, std::
     return AnswerResult(answer, request, error);
 }
 
-// The pipe's first instance, or INVALID_HANDLE_VALUE with `exists` set when there is a pipe of
-// that name already: a program's, or one that anyone else made, which is never joined.
-HANDLE Listen(const std::filesystem::path& pipe, bool& exists, std::string& error) {
+HANDLE Listen(const std::filesystem::path& pipe, std::string& error) {
+    // The first instance only: a pipe of that name that anyone else made meanwhile is not taken
+    // over (Wine 8 ignores the flag).
     HANDLE handle = CreateNamedPipeW(
         pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
         PIPE_UNLIMITED_INSTANCES, kInstanceLineMax, kInstanceLineMax, 0, nullptr);
-    const DWORD code = GetLastError();
-    exists =
-        handle == INVALID_HANDLE_VALUE && (code == ERROR_ACCESS_DENIED || code == ERROR_PIPE_BUSY);
-    if (handle == INVALID_HANDLE_VALUE && !exists)
-        error = ErrorText("cannot listen at " + pipe.string(), code);
+    if (handle == INVALID_HANDLE_VALUE)
+        error = ErrorText("cannot listen at " + pipe.string());
     return handle;
 }
 
@@ -278,32 +275,24 @@ InstanceClaim ClaimInstance(const InstanceAddress& address, int waitMs) {
         claim.error = lock.Error(address.lock);
         return claim;
     }
-    // The pipe is made first: whoever made one of the name before, the system says so, and this
-    // start connects to it rather than become a second listener beside it. A pipe that goes
-    // between the two steps (its program ended) is made again.
-    while (deadline.Left() > 0) {
-        bool exists = false;
-        HANDLE handle = Listen(address.socket, exists, claim.error);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    switch (ConnectTo(address.socket, deadline, handle, claim.error)) {
+    case Connect::kConnected:
+        // A pipe of the name, whoever made it, is reached and never joined as a second listener.
+        claim.kind = InstanceClaim::Kind::kConnected;
+        claim.fd = FromHandle(handle);
+        break;
+    case Connect::kUnanswered:
+        claim.kind = InstanceClaim::Kind::kUnanswered;
+        break;
+    case Connect::kNoListener:
+        handle = Listen(address.socket, claim.error);
         if (handle != INVALID_HANDLE_VALUE)
             return Listening(address, handle);
-        if (!exists)
-            return claim;
-        switch (ConnectTo(address.socket, deadline, handle, claim.error)) {
-        case Connect::kConnected:
-            claim.kind = InstanceClaim::Kind::kConnected;
-            claim.fd = FromHandle(handle);
-            return claim;
-        case Connect::kUnanswered:
-            claim.kind = InstanceClaim::Kind::kUnanswered;
-            return claim;
-        case Connect::kNoListener:
-            break;
-        case Connect::kFailed:
-            return claim;
-        }
+        break;
+    case Connect::kFailed:
+        break;
     }
-    claim.kind = InstanceClaim::Kind::kUnanswered;
-    claim.error = "the pipe " + address.socket.string() + " comes and goes";
     return claim;
 }
 
