@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,25 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
            entry.substr(1, name.size()) == name && entry[name.size() + 1] == '.';
 }
 
-// Removes the temporary files of `name` that interrupted writes left in the folder: only regular
-// files of this user, never following a link.
+// Removes one temporary file when it is abandoned: a writer holds a lock on its temporary file
+// from the moment it exists until it is renamed or removed, so a file whose lock can be taken
+// has no writer any more. Only a regular file of this user, never through a link, and only while
+// its name still leads to the file that was locked.
+void RemoveIfAbandoned(int folder, const char* entry) {
+    const int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat locked {};
+    struct stat named {};
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino)
+        unlinkat(folder, entry, 0);
+    close(fd);
+}
+
+// Removes the temporary files of `name` that interrupted writes left in the folder.
 void RemoveLeftovers(int folder, const std::string& name) {
     const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
@@ -28,12 +46,8 @@ void RemoveLeftovers(int folder, const std::string& name) {
         return;
     }
     while (dirent* entry = readdir(dir)) {
-        if (!IsTemporaryNameOf(entry->d_name, name))
-            continue;
-        struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlinkat(folder, entry->d_name, 0);
+        if (IsTemporaryNameOf(entry->d_name, name))
+            RemoveIfAbandoned(folder, entry->d_name);
     }
     closedir(dir);
 }
@@ -52,12 +66,39 @@ int WriteAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+// A new temporary file beside the file, locked (see RemoveIfAbandoned); -1 with errno set. A
+// file that another save removed before the lock was taken (it looked abandoned) is made again.
+int LockedTemporaryFile(const std::filesystem::path& folder, const std::string& name,
+                        std::string& temp) {
+    for (;;) {
+        temp = (folder / ("." + name + ".XXXXXX")).string();
+        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat info {};
+        int locked;
+        do {
+            locked = flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0 || fstat(fd, &info) != 0) {
+            const int failure = errno;
+            unlink(temp.c_str());
+            close(fd);
+            errno = failure;
+            return -1;
+        }
+        if (info.st_nlink > 0)
+            return fd;
+        close(fd);
+    }
+}
+
 } // namespace
 
 namespace detail {
 
-// A temporary file from mkstemp in the same folder, with the old file's permissions, written,
-// fsynced and renamed over the file; then the folder fsynced.
+// A locked temporary file from mkstemp in the same folder, with the old file's permissions,
+// written, fsynced and renamed over the file, and only then closed; then the folder fsynced.
 int ReplaceFileContents(const std::filesystem::path& file, const std::filesystem::path& folder,
                         const std::string& bytes) {
     int failure = 0;
@@ -66,8 +107,8 @@ int ReplaceFileContents(const std::filesystem::path& file, const std::filesystem
     if (folderFd < 0)
         return errno;
     RemoveLeftovers(folderFd, name);
-    std::string temp = (folder / ("." + name + ".XXXXXX")).string();
-    int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = LockedTemporaryFile(folder, name, temp);
     if (fd < 0) {
         failure = errno;
     } else {
@@ -79,13 +120,14 @@ int ReplaceFileContents(const std::filesystem::path& file, const std::filesystem
         failure = WriteAll(fd, bytes);
         if (failure == 0 && fsync(fd) != 0)
             failure = errno;
-        if (close(fd) != 0 && failure == 0)
-            failure = errno;
         if (failure == 0 && rename(temp.c_str(), file.c_str()) != 0)
             failure = errno;
         if (failure != 0)
             unlink(temp.c_str());
-        else
+        // Closing releases the lock: the name is the file's by now, or gone.
+        if (close(fd) != 0 && failure == 0)
+            failure = errno;
+        if (failure == 0)
             fsync(folderFd); // the rename itself reaches the disk
     }
     close(folderFd);
