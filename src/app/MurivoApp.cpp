@@ -102,12 +102,11 @@ void CMurivoApp::InstallWallpaperSetter() {
     // whichever thread set it.
     murivo::ObservedWallpaperSetter::Observer announce =
         [this](const std::filesystem::path& picture) {
-            const QString shown = murivo::ShownPath(picture);
             QMetaObject::invokeMethod(
                 m_app.get(),
-                [this, shown] {
+                [this, picture] {
                     if (m_sessionBus != nullptr)
-                        m_sessionBus->OnPictureShown(shown);
+                        m_sessionBus->OnPictureShown(picture);
                 },
                 Qt::QueuedConnection);
         };

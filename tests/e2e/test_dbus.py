@@ -4,6 +4,7 @@ menu's items do; the properties and the signal follow the picture on screen and 
 
 import os
 import unittest
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 import harness
@@ -23,6 +24,16 @@ def members(root):
                   [("property", p.get("name"), (p.get("type"), p.get("access"))) for p in iface.iter("property")] +
                   [("signal", s.get("name"), tuple(a.get("type") for a in s.iter("arg")))
                    for s in iface.iter("signal")])
+
+
+def file_uri(path):
+    return "file://" + urllib.parse.quote(os.fsencode(path), safe="/")
+
+
+def uri_bytes(uri):
+    """The path a file:// URI names, as bytes."""
+    assert uri.startswith("file:///") and uri.isascii() and " " not in uri and "#" not in uri, uri
+    return urllib.parse.unquote_to_bytes(uri[len("file://"):])
 
 
 class OnTheSessionBus(harness.DesktopTestCase):
@@ -69,8 +80,9 @@ class OnTheSessionBus(harness.DesktopTestCase):
         following = self.order[(self.order.index(shown) + 1) % len(self.order)]
         self.call(IFACE + ".Next")
         wait_for(lambda: self.prop("Picture") == "(<'%s'>,)" % following, what="Picture after Next")
-        wait_for(lambda: "PictureChanged ('%s',)" % following in harness.read_text(monitor_log),
-                 what="the PictureChanged signal")
+        wait_for(lambda: "PictureChanged ('%s', '%s')" % (following, file_uri(following))
+                 in harness.read_text(monitor_log), what="the PictureChanged signal")
+        self.assertEqual(self.prop("PictureUri"), "(<'%s'>,)" % file_uri(following))
         self.assertIn("Paused", harness.read_text(monitor_log))  # PropertiesChanged on the pause
         self.call(IFACE + ".Previous")
         wait_for(lambda: self.prop("Picture") == "(<'%s'>,)" % shown, what="Picture after Previous")
@@ -121,11 +133,64 @@ class OnTheSessionBus(harness.DesktopTestCase):
         other = harness.write_ini(os.path.join(self.desk.tmp, "other.ini"), [], interval=9)
         second, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", other], "other.log")
         wait_for(lambda: len(harness.embedded_icons(self.desk, "tint2")) == 2, what="both icons")
+        # The second says that it is not on the bus, and which program is.
+        said = harness.read_text(log)
+        self.assertIn("the session bus name %s is taken by :" % NAME, said)
+        self.assertIn("(process %d: %s --config %s)" % (self.proc.pid, harness.MURIVO_BIN, self.ini), said)
         self.call(IFACE + ".Quit")
         self.assertEqual(self.proc.wait(timeout=10), 0)
         self.assertIsNone(second.poll())
         self.assertEqual(self.desk.run([harness.MURIVO_BIN, "--config", other, "--quit"]).returncode, 0)
         self.assertEqual(second.wait(timeout=10), 0)
+
+
+class ExactPictureNames(harness.DesktopTestCase):
+    """A file name that is not UTF-8 and a path longer than the system takes in one call: both
+    are shown, and the bus gives each one's exact bytes."""
+
+    def setUp(self):
+        super().setUp()
+        harness.start_session_bus(self.desk)
+        pics = os.path.join(self.desk.tmp, "pics").encode()
+        os.makedirs(pics)
+        self.odd = os.path.join(pics, b"\xff\xfe #1 %.jpg")
+        harness.make_picture(os.path.join(self.desk.tmp, "red.jpg"), "red")
+        os.rename(os.path.join(self.desk.tmp, "red.jpg"), self.odd)
+        # Folders of 200-byte names, made one in another: the picture's path passes 4096 bytes.
+        self.deep = pics
+        folder = os.open(pics, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            while len(self.deep) < 4000:
+                name = b"d" * 200
+                os.mkdir(name, dir_fd=folder)
+                inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=folder)
+                os.close(folder)
+                folder = inner
+                self.deep += b"/" + name
+            harness.make_picture(os.path.join(self.desk.tmp, "blue.jpg"), "blue")
+            name = b"p" * 200 + b".jpg"
+            os.rename(os.path.join(self.desk.tmp, "blue.jpg").encode(), name, dst_dir_fd=folder)
+            self.deep += b"/" + name
+        finally:
+            os.close(folder)
+        self.assertGreater(len(self.deep), 4096)
+        self.ini = harness.write_ini(os.path.join(self.desk.tmp, "murivo.ini"), [pics.decode()], interval=11)
+
+    def test_both_are_shown_and_named_exactly(self):
+        proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", self.ini], "murivo.log")
+        seen = set()
+
+        def shown_bytes():
+            result = self.desk.run(["gdbus", "call", "--session", "--dest", NAME, "--object-path", PATH,
+                                    "--method", "org.freedesktop.DBus.Properties.Get", IFACE, "PictureUri"],
+                                   timeout=30)
+            if result.returncode == 0 and result.stdout.strip() != "(<''>,)":
+                seen.add(uri_bytes(result.stdout.strip()[3:-4]))
+            return {self.odd, self.deep} <= seen
+
+        wait_for(shown_bytes, timeout=30, what="both pictures on the bus")
+        self.assertNotIn("skipping", harness.read_text(log))
+        self.assertEqual(self.stop(proc), 0)
 
 
 if __name__ == "__main__":

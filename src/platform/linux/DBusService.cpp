@@ -1,13 +1,43 @@
 #include "platform/linux/DBusService.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QFile>
+#include <QLoggingCategory>
+#include <filesystem>
 
 #include "app/TrayMenu.h"
 #include "murivo_adaptor.h"
+#include "platform/linux/PictureFile.h"
+#include "platform/qt/FileNames.h"
+
+Q_LOGGING_CATEGORY(lcSessionBus, "murivo.dbus", QtWarningMsg)
 
 namespace murivo {
+
+namespace {
+
+// Who holds a name on the bus: its connection, and the program behind it where the bus says.
+QString OwnerOf(QDBusConnectionInterface& bus, const QString& name) {
+    const QString owner = bus.serviceOwner(name).value();
+    if (owner.isEmpty())
+        return QStringLiteral("another connection");
+    const QDBusReply<uint> pid = bus.servicePid(name);
+    if (!pid.isValid())
+        return owner;
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid.value()));
+    QByteArray line;
+    if (command.open(QIODevice::ReadOnly))
+        line = command.read(512).replace('\0', ' ').trimmed();
+    return QStringLiteral("%1 (process %2%3)")
+        .arg(owner)
+        .arg(pid.value())
+        .arg(line.isEmpty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(line));
+}
+
+} // namespace
 
 DBusService::DBusService(std::function<void(unsigned)> command, std::function<bool()> paused,
                          EachMonitorSwitch eachMonitor, QObject* parent)
@@ -27,16 +57,26 @@ bool DBusService::Register() {
         return false;
     if (!bus.registerService(QString::fromLatin1(kServiceName))) {
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        // A Murivo of another settings file, most often; the commands still reach this one
+        // through its socket.
+        qCWarning(lcSessionBus).noquote()
+            << "the session bus name" << kServiceName << "is taken by"
+            << OwnerOf(*bus.interface(), QString::fromLatin1(kServiceName))
+            << "- this Murivo is not on the bus";
         return false;
     }
     m_bRegistered = true;
     return true;
 }
 
-void DBusService::OnPictureShown(const QString& picture) {
-    m_picture = picture;
-    Q_EMIT PictureChanged(picture);
-    AnnounceProperty("Picture", picture);
+void DBusService::OnPictureShown(const std::filesystem::path& picture) {
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(picture, ignored);
+    m_picture = ShownPath(full);
+    m_pictureUri = QString::fromLatin1(PictureFileUrl(full.native()));
+    Q_EMIT PictureChanged(m_picture, m_pictureUri);
+    AnnounceProperties(
+        {{QStringLiteral("Picture"), m_picture}, {QStringLiteral("PictureUri"), m_pictureUri}});
 }
 
 void DBusService::OnPicturesShown(const QMap<QString, QString>& pictures) {
@@ -62,13 +102,16 @@ void DBusService::OnRotationStateChanged() {
 }
 
 void DBusService::AnnounceProperty(const char* name, const QVariant& value) {
+    AnnounceProperties({{QString::fromLatin1(name), value}});
+}
+
+void DBusService::AnnounceProperties(const QVariantMap& changed) {
     if (!m_bRegistered)
         return;
     QDBusMessage message = QDBusMessage::createSignal(
         QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("PropertiesChanged"));
-    message << QString::fromLatin1(kInterfaceName)
-            << QVariantMap{{QString::fromLatin1(name), value}} << QStringList();
+    message << QString::fromLatin1(kInterfaceName) << changed << QStringList();
     QDBusConnection::sessionBus().send(message);
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/linux/PictureFile.h"
 
+#include "platform/linux/LongPath.h"
+
 #include <QLoggingCategory>
 
 #include <cerrno>
@@ -17,7 +19,7 @@ namespace murivo {
 
 int OpenPictureFile(const std::filesystem::path& picture, std::string& why) {
     struct stat info {};
-    if (stat(picture.c_str(), &info) != 0) {
+    if (!StatAnyLength(picture.native(), info)) {
         why = std::strerror(errno);
         return -1;
     }
@@ -25,7 +27,7 @@ int OpenPictureFile(const std::filesystem::path& picture, std::string& why) {
         why = "not a regular file";
         return -1;
     }
-    const int fd = open(picture.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenAnyLength(picture.native(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;

@@ -1,5 +1,7 @@
 #include "platform/PictureFolderScan.h"
 
+#include "platform/linux/LongPath.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <set>
@@ -76,7 +78,8 @@ void ScanPictureFolders(const fs::path& root, IPictureScanSink& out) {
 
 bool IsRegularFile(const fs::path& file, bool& found) {
     struct stat info {};
-    found = stat(file.c_str(), &info) == 0;
+    // The scan lists files in folders up to the path limit: their own paths may be longer.
+    found = StatAnyLength(file.native(), info);
     return found && S_ISREG(info.st_mode);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/BatchScheduling.h"
 #include "platform/linux/CoverScaler.h"
+#include "platform/linux/LongPath.h"
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperUpload.h"
@@ -134,7 +135,7 @@ std::vector<CoverScaler> ScalersFor(const X11Screen& screen, PictureSize size) {
 
 std::optional<PictureIdentity> IdentityOf(const std::filesystem::path& picture) {
     struct stat info {};
-    if (::stat(picture.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!StatAnyLength(picture.native(), info) || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     return IdentityFromStat(info);

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <filesystem>
 #include <functional>
 
 class QObject;
@@ -16,7 +17,7 @@ public:
     virtual ~ISessionBusService() = default;
 
     // A new picture is on screen.
-    virtual void OnPictureShown(const QString& picture) = 0;
+    virtual void OnPictureShown(const std::filesystem::path& picture) = 0;
     // Each monitor's picture by the monitor's name; empty when one picture covers them all.
     virtual void OnPicturesShown(const QMap<QString, QString>& pictures) = 0;
     // The rotation was started or stopped; announced when the paused state really changed.
@@ -31,7 +32,7 @@ struct EachMonitorSwitch {
 
 // Puts the program on the bus, owned by `parent`: `command` carries out a tray menu command id,
 // `paused` tells whether no rotation timer runs. Null when there is no bus or another program (a
-// Murivo of another settings file) has the name.
+// Murivo of another settings file) has the name; a warning then says who has it.
 ISessionBusService* PublishOnSessionBus(std::function<void(unsigned commandId)> command,
                                         std::function<bool()> paused, EachMonitorSwitch eachMonitor,
                                         QObject* parent);
