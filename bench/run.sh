@@ -7,6 +7,8 @@
 #            memory while rotating (bench/x11_bench.py; targets in its table)
 #   memory:  peak RSS of `murivo --list` against find (target: 8 MB + 50 bytes per listed path)
 #   settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x the file)
+#   instance: the wait of a command and of a start for a program that stopped answering
+#            (bench/instance_wait.py; target: 20 s at most, a start ends on SIGTERM at once)
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +56,9 @@ echo "== x11 wallpaper"
 
 echo "== hostile pictures (targets: peak RSS under 300 MB, 6 changes or more in 12 s)"
 /usr/bin/python3 "$top/bench/hostile_pictures.py" "$build" 12 | sed 's/^/  /'
+
+echo "== instance: waits for a stopped program (target: at most 20 s; SIGTERM ends a start at once)"
+/usr/bin/python3 "$top/bench/instance_wait.py" "$build/src/murivo" 60 | sed 's/^/  /'
 
 echo "== settings: one load of a 50 MB settings file (target: under 2 s, peak memory under 3x)"
 for kind in folders scattered others; do

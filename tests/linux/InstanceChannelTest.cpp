@@ -250,24 +250,32 @@ TEST_F(InstanceChannelTest, EverySpellingOfOneSettingsFileMeetsOneProgram) {
     EXPECT_EQ(Address(fs::relative(ini, fs::current_path())).socket, Address(ini).socket);
 }
 
+// In the runtime folder, and in the cache folder that stands in for it.
 TEST_F(InstanceChannelTest, TheFirstStartListensAndTheOthersReachIt) {
-    const InstanceAddress address = Address(dir / "murivo.ini");
-    std::string error;
-    EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kNotRunning);
-    InstanceClaim first = murivo::ClaimInstance(address);
-    ASSERT_EQ(first.kind, InstanceClaim::Kind::kListening) << first.error;
-    {
-        Listener listener(address, first.fd);
-        InstanceClaim second = murivo::ClaimInstance(address);
-        ASSERT_EQ(second.kind, InstanceClaim::Kind::kConnected) << second.error;
-        EXPECT_EQ(murivo::SendOnConnection(second.fd, "settings", error), SendResult::kDelivered)
-            << error;
-        EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kDelivered) << error;
-        EXPECT_EQ(listener.Taken(), 2);
+    for (const bool runtime : {true, false}) {
+        SCOPED_TRACE(runtime ? "runtime folder" : "cache folder");
+        Use(runtime ? std::optional<fs::path>(dir / "run") : std::nullopt, dir / "cache",
+            dir / "home");
+        const InstanceAddress address = Address(dir / "murivo.ini");
+        std::string error;
+        EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kNotRunning);
+        InstanceClaim first = murivo::ClaimInstance(address);
+        ASSERT_EQ(first.kind, InstanceClaim::Kind::kListening) << first.error;
+        {
+            Listener listener(address, first.fd);
+            InstanceClaim second = murivo::ClaimInstance(address);
+            ASSERT_EQ(second.kind, InstanceClaim::Kind::kConnected) << second.error;
+            EXPECT_EQ(murivo::SendOnConnection(second.fd, "settings", error),
+                      SendResult::kDelivered)
+                << error;
+            EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kDelivered)
+                << error;
+            EXPECT_EQ(listener.Taken(), 2);
+        }
+        murivo::ReleaseInstance(address, first.fd);
+        EXPECT_FALSE(fs::exists(address.socket));
+        EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kNotRunning);
     }
-    murivo::ReleaseInstance(address, first.fd);
-    EXPECT_FALSE(fs::exists(address.socket));
-    EXPECT_EQ(murivo::SendToInstance(address, "next", error), SendResult::kNotRunning);
 }
 
 // A program that stops answering, with its backlog full, or a start that holds the lock without
