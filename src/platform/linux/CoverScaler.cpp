@@ -229,6 +229,41 @@ void DownPlain(const uint8_t* const* rows, const int16_t* weights, int count, si
     }
 }
 
+// The triangle filter's weights for the output pixel centred at `centre` in an input of
+// `inLength` pixels, each divided by their sum and without taps of weight 0 at either end: at most
+// `span` of them into `r`, the input pixel the first one weighs into `first`. Returns how many.
+int TriangleWeights(double centre, double support, int inLength, int span, double* r, int& first) {
+    first = std::max(0, int(std::floor(centre - support)));
+    const int end = std::min(inLength, int(std::ceil(centre + support)));
+    int count = std::min(end - first, span);
+    double total = 0;
+    for (int j = 0; j < count; ++j) {
+        const double distance = std::abs((first + j + 0.5 - centre) / support);
+        r[j] = std::max(0.0, 1.0 - distance);
+        total += r[j];
+    }
+    if (count <= 0 || total <= 0) {
+        // Nothing inside the picture: take its nearest pixel.
+        first = std::clamp(int(centre), 0, inLength - 1);
+        count = 1;
+        r[0] = total = 1;
+    }
+    // Taps of weight 0 at either end cost as much as the others: drop them.
+    int skip = 0;
+    while (count - skip > 1 && r[skip] <= 0) {
+        ++skip;
+    }
+    count -= skip;
+    while (count > 1 && r[skip + count - 1] <= 0) {
+        --count;
+    }
+    for (int j = 0; j < count; ++j) {
+        r[j] = r[skip + j] / total;
+    }
+    first += skip;
+    return count;
+}
+
 } // namespace
 
 void CoverScaler::AllowAvx2(bool allowed) {
@@ -274,36 +309,8 @@ CoverScaler::Taps CoverScaler::MakeTaps(int inLength, double start, double lengt
     for (int i = 0; i < outLength; ++i) {
         double* r = raw.data() + size_t(i) * size_t(span);
         const double centre = start + (i + 0.5) * scale;
-        int first = std::max(0, int(std::floor(centre - support)));
-        const int end = std::min(inLength, int(std::ceil(centre + support)));
-        int count = std::min(end - first, span);
-        double total = 0;
-        for (int j = 0; j < count; ++j) {
-            const double distance = std::abs((first + j + 0.5 - centre) / support);
-            r[j] = std::max(0.0, 1.0 - distance);
-            total += r[j];
-        }
-        if (count <= 0 || total <= 0) {
-            // Nothing inside the picture: take its nearest pixel.
-            first = std::clamp(int(centre), 0, inLength - 1);
-            count = 1;
-            r[0] = total = 1;
-        }
-        // Taps of weight 0 at either end cost as much as the others: drop them.
-        int skip = 0;
-        while (count - skip > 1 && r[skip] <= 0) {
-            ++skip;
-        }
-        count -= skip;
-        while (count > 1 && r[skip + count - 1] <= 0) {
-            --count;
-        }
-        for (int j = 0; j < count; ++j) {
-            r[j] = r[skip + j] / total;
-        }
-        firsts[size_t(i)] = first + skip;
-        counts[size_t(i)] = count;
-        maxTaps = std::max(maxTaps, count);
+        counts[size_t(i)] = TriangleWeights(centre, support, inLength, span, r, firsts[size_t(i)]);
+        maxTaps = std::max(maxTaps, counts[size_t(i)]);
     }
     // Every output gets the same even number of weights (the unused ones 0), starting where all
     // of them stay inside the input: the loops over them take pixels in pairs, a fixed count.

@@ -102,6 +102,31 @@ const xcb_screen_t* ScreenAt(xcb_connection_t* connection, int screenNumber) {
     return screens.rem > 0 ? screens.data : nullptr;
 }
 
+// The description of the root window's visual, or null.
+const xcb_visualtype_t* RootVisual(const xcb_screen_t* data) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(data); depths.rem > 0;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == data->root_visual)
+                return visuals.data;
+        }
+    }
+    return nullptr;
+}
+
+// The bits per pixel and the scanline pad of pixmaps of the screen's depth (the last format of
+// that depth, as listed).
+void TakePixmapFormat(const xcb_setup_t* setup, X11Screen& screen) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == screen.depth) {
+            screen.bitsPerPixel = formats.data->bits_per_pixel;
+            screen.scanlinePad = formats.data->scanline_pad;
+        }
+    }
+}
+
 } // namespace
 
 uint32_t X11Screen::PixelValue(uint8_t r, uint8_t g, uint8_t b) const {
@@ -222,17 +247,7 @@ bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& s
         why = "unsupported root depth " + std::to_string(screen.depth);
         return false;
     }
-    const xcb_visualtype_t* visual = nullptr;
-    for (auto depths = xcb_screen_allowed_depths_iterator(data); depths.rem > 0 && !visual;
-         xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == data->root_visual) {
-                visual = visuals.data;
-                break;
-            }
-        }
-    }
+    const xcb_visualtype_t* visual = RootVisual(data);
     if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
         why = "the root visual is not TrueColor";
         return false;
@@ -247,13 +262,7 @@ bool QueryX11Screen(xcb_connection_t* connection, int screenNumber, X11Screen& s
     screen.red = *red;
     screen.green = *green;
     screen.blue = *blue;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
-         xcb_format_next(&formats)) {
-        if (formats.data->depth == screen.depth) {
-            screen.bitsPerPixel = formats.data->bits_per_pixel;
-            screen.scanlinePad = formats.data->scanline_pad;
-        }
-    }
+    TakePixmapFormat(setup, screen);
     if ((screen.bitsPerPixel != 24 && screen.bitsPerPixel != 32) || screen.scanlinePad < 8) {
         why = "unsupported pixmap format of " + std::to_string(screen.bitsPerPixel) +
               " bits per pixel";
