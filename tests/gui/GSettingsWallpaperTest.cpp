@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -188,6 +191,101 @@ TEST_F(GSettingsWallpaperTest, SettingsThatDoNotPersistAreAFailure) {
     });
     ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
     EXPECT_EQ(outcome.output, "0");
+}
+
+// Each desktop's picture key, as a test reads it back.
+struct DesktopKeys {
+    Variant variant;
+    const char* schema;
+    const char* pictureKey;
+    bool uri;
+};
+
+TEST_F(GSettingsWallpaperTest, APicturePerMonitorIsOneComposedPictureSpannedOverThemAll) {
+    // Two monitors side by side, the second upright and primary; a third place stays black.
+    const std::vector<murivo::Monitor> layout = {{"A", 0, 0, 80, 50, false},
+                                                 {"B", 80, 0, 50, 80, true}};
+    const fs::path wide = fs::path(m_root + "/pictures/wide.jpg");
+    const fs::path tall = fs::path(m_root + "/pictures/tall.bmp");
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(wide.native()), "JPEG", 95));
+    picture = QImage(40, 64, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(tall.native()), "BMP"));
+    const fs::path cache = m_root + "/cache/murivo";
+    EnvChanges env = KeyfileEnv();
+    env.emplace_back("XDG_CACHE_HOME", m_root + "/cache");
+
+    const DesktopKeys desktops[] = {
+        {Variant::kGnome, "org.gnome.desktop.background", "picture-uri", true},
+        {Variant::kCinnamon, "org.cinnamon.desktop.background", "picture-uri", true},
+        {Variant::kMate, "org.mate.background", "picture-filename", false},
+    };
+    for (const DesktopKeys& desktop : desktops) {
+        SCOPED_TRACE(desktop.schema);
+        const auto named = [&](const fs::path& file) {
+            return (desktop.uri ? "file://" : "") + file.native();
+        };
+        const auto outcome = RunForked(env, [&] {
+            GSettings* settings = g_settings_new(desktop.schema);
+            g_settings_set_string(settings, "picture-options", "zoom");
+            g_settings_sync();
+            GSettingsWallpaper wallpaper(desktop.variant, [&] { return layout; });
+            std::string out = wallpaper.ApplyEach({{"B", tall}, {"A", wide}}) ? "1 " : "0 ";
+            out += ReadKeys(desktop.schema, {desktop.pictureKey, "picture-options"});
+            // The composed picture: each monitor's place shows its picture, the rest is black.
+            const QImage composed(QString::fromStdString((cache / "monitors-1.jpg").native()));
+            // JPEG's rounding aside.
+            const auto colour = [&](int x, int y) -> std::string {
+                const QColor c(composed.pixel(x, y));
+                const auto near = [&](int r, int g, int b) {
+                    return std::abs(c.red() - r) < 24 && std::abs(c.green() - g) < 24 &&
+                           std::abs(c.blue() - b) < 24;
+                };
+                return near(255, 0, 0)   ? "red"
+                       : near(0, 0, 255) ? "blue"
+                       : near(0, 0, 0)   ? "black"
+                                         : c.name().toStdString();
+            };
+            out += std::to_string(composed.width()) + "x" + std::to_string(composed.height()) +
+                   " " + colour(40, 25) + " " + colour(105, 40) + " " + colour(40, 70) + "\n";
+            // The next one under the other name, the first one gone.
+            out += wallpaper.ApplyEach({{"B", tall}, {"A", wide}}) ? "1 " : "0 ";
+            out += ReadKeys(desktop.schema, {desktop.pictureKey});
+            out += fs::exists(cache / "monitors-1.jpg") ? "first kept\n" : "first gone\n";
+            // One picture for all: the user's option back, no composed picture left.
+            out += wallpaper.Apply(wide) ? "1 " : "0 ";
+            out += ReadKeys(desktop.schema, {desktop.pictureKey, "picture-options"});
+            out += std::to_string(
+                std::distance(fs::directory_iterator(cache), fs::directory_iterator()));
+            g_object_unref(settings);
+            return out;
+        });
+        ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
+        EXPECT_EQ(outcome.output, "1 " + named(cache / "monitors-1.jpg") + "\nspanned\n" +
+                                      "130x80 red blue black\n" + "1 " +
+                                      named(cache / "monitors-2.jpg") + "\nfirst gone\n" + "1 " +
+                                      named(wide) + "\nzoom\n0");
+        fs::remove_all(m_root + "/config");
+    }
+}
+
+TEST_F(GSettingsWallpaperTest, APicturePerMonitorThatCannotBeComposedChangesNothing) {
+    const fs::path good = Picture("a.jpg");
+    EnvChanges env = KeyfileEnv();
+    env.emplace_back("XDG_CACHE_HOME", m_root + "/cache");
+    const auto outcome = RunForked(env, [&] {
+        GSettingsWallpaper wallpaper(Variant::kGnome, [] {
+            return std::vector<murivo::Monitor>{{"A", 0, 0, 80, 50, true}};
+        });
+        std::string out = wallpaper.ApplyEach({{"A", good}}) ? "1" : "0"; // not a real picture
+        out += wallpaper.ApplyEach({{"gone", good}}) ? "1" : "0";         // no such monitor
+        out += ReadKeys("org.gnome.desktop.background", {"picture-options"});
+        return out;
+    });
+    ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.output, "00zoom\n");
 }
 
 } // namespace

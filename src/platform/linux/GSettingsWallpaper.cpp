@@ -6,11 +6,15 @@
 
 #include "platform/linux/GSettingsWallpaper.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "platform/linux/WallpaperLog.h"
+#include "settings/AtomicFile.h"
 #include "text/Utf8.h"
 
 namespace murivo {
@@ -96,7 +100,9 @@ bool ReadsBack(GSettings* settings, const char* key, const std::string& value) {
 
 } // namespace
 
-GSettingsWallpaper::GSettingsWallpaper(Variant variant) : m_variant(variant) {}
+GSettingsWallpaper::GSettingsWallpaper(Variant variant, MonitorLayout monitors,
+                                       ComposedPictureFiles files)
+    : m_variant(variant), m_monitors(std::move(monitors)), m_files(std::move(files)) {}
 
 bool GSettingsWallpaper::IsAvailable(Variant variant) {
     const SchemaKeys keys = KeysOf(variant);
@@ -105,6 +111,15 @@ bool GSettingsWallpaper::IsAvailable(Variant variant) {
 }
 
 bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
+    if (!SetPicture(picture))
+        return false;
+    // Back from a picture per monitor: the user's option, and no composed picture left.
+    RestoreUsersOption();
+    m_files.RemoveAllBut({});
+    return true;
+}
+
+bool GSettingsWallpaper::SetPicture(const std::filesystem::path& picture) {
     const SchemaKeys keys = KeysOf(m_variant);
     SchemaPtr schema = LookupSchema(keys.schemaId);
     if (!schema || !HasStringKey(schema.get(), keys.pictureKey)) {
@@ -156,6 +171,96 @@ bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
         qCInfo(lcWallpaperChoice) << "GSettings keeps" << keys.schemaId << keys.pictureKey
                                   << value.c_str();
     return ok;
+}
+
+namespace {
+
+constexpr const char* kOptionsKey = "picture-options";
+constexpr const char* kSpanned = "spanned";
+
+SettingsPtr OpenSettings(const SchemaKeys& keys) {
+    SchemaPtr schema = LookupSchema(keys.schemaId);
+    if (!schema || !HasStringKey(schema.get(), kOptionsKey))
+        return nullptr;
+    return SettingsPtr(g_settings_new_full(schema.get(), nullptr, nullptr));
+}
+
+std::string GetString(GSettings* settings, const char* key) {
+    CharPtr value(g_settings_get_string(settings, key));
+    return value ? value.get() : "";
+}
+
+} // namespace
+
+std::filesystem::path GSettingsWallpaper::HeldPicture() const {
+    const SchemaKeys keys = KeysOf(m_variant);
+    SettingsPtr settings = OpenSettings(keys);
+    if (!settings)
+        return {};
+    const std::string held = GetString(settings.get(), keys.pictureKey);
+    if (!keys.keyTakesUri)
+        return held;
+    CharPtr path(g_filename_from_uri(held.c_str(), nullptr, nullptr));
+    return path ? std::filesystem::path(path.get()) : std::filesystem::path();
+}
+
+bool GSettingsWallpaper::SpanOverAllMonitors() {
+    SettingsPtr settings = OpenSettings(KeysOf(m_variant));
+    if (!settings) {
+        qCWarning(lcWallpaperChoice) << "no picture-options to span a picture over the monitors";
+        return false;
+    }
+    const std::string current = GetString(settings.get(), kOptionsKey);
+    if (current == kSpanned)
+        return true;
+    // Kept in a file, so that a restart or a crash in between still gives it back.
+    if (!WriteFileAtomically(m_files.Folder() / kOptionsKey, current)) {
+        qCWarning(lcWallpaperChoice) << "cannot keep the user's picture-options" << current.c_str();
+        return false;
+    }
+    return SetKey(settings.get(), kOptionsKey, kSpanned);
+}
+
+void GSettingsWallpaper::RestoreUsersOption() {
+    const std::filesystem::path kept = m_files.Folder() / kOptionsKey;
+    std::error_code error;
+    if (m_files.Folder().empty() || !std::filesystem::is_regular_file(kept, error))
+        return;
+    std::ifstream in(kept);
+    std::string option;
+    std::getline(in, option);
+    SettingsPtr settings = OpenSettings(KeysOf(m_variant));
+    // Only while the desktop still spans: an option the user chose since then stays.
+    if (settings && GetString(settings.get(), kOptionsKey) == kSpanned && !option.empty())
+        SetKey(settings.get(), kOptionsKey, option);
+    std::filesystem::remove(kept, error);
+}
+
+bool GSettingsWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    const std::vector<Monitor> layout = m_monitors();
+    std::vector<PlacedPicture> placed;
+    for (const MonitorPicture& each : pictures) {
+        const auto monitor = std::find_if(layout.begin(), layout.end(),
+                                          [&](const Monitor& m) { return m.name == each.monitor; });
+        if (monitor != layout.end())
+            placed.push_back({*monitor, each.picture});
+    }
+    std::string why;
+    const std::string jpeg = ComposeJpeg(placed, why);
+    if (jpeg.empty()) {
+        qCWarning(lcWallpaperChoice) << "cannot compose the monitors' pictures:" << why.c_str();
+        return false;
+    }
+    const std::filesystem::path composed = m_files.Write(jpeg, HeldPicture(), why);
+    if (composed.empty()) {
+        qCWarning(lcWallpaperChoice) << "cannot write the composed picture:" << why.c_str();
+        return false;
+    }
+    if (!SpanOverAllMonitors() || !SetPicture(composed))
+        return false;
+    m_files.RemoveAllBut(composed);
+    qCInfo(lcWallpaperChoice) << "a picture per monitor on" << placed.size() << "monitors";
+    return true;
 }
 
 std::string GSettingsWallpaper::Name() const {

@@ -1,20 +1,31 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/linux/ComposedPicture.h"
+#include "platform/linux/ScreenLayout.h"
 
 namespace murivo {
 
 // Sets the wallpaper of the desktops that keep it in GSettings: GNOME and the desktops built on its
 // settings (picture-uri, and picture-uri-dark where the schema has it, as file URIs), Cinnamon
-// (picture-uri) and MATE (picture-filename, a plain path). The display options stay as they are.
+// (picture-uri) and MATE (picture-filename, a plain path). The display options stay as they are,
+// but for a picture per monitor: those desktops show one picture, so the monitors' pictures are
+// composed into one (ComposedPicture.h) that picture-options 'spanned' lays over all of them. The
+// user's own option is kept in the cache folder meanwhile and comes back with the next single
+// picture.
 class GSettingsWallpaper : public IWallpaperSetter {
 public:
     enum class Variant { kGnome, kCinnamon, kMate };
+    using MonitorLayout = std::function<std::vector<Monitor>()>;
 
-    explicit GSettingsWallpaper(Variant variant);
+    // `monitors`: by default the screens Qt knows; `files`: where composed pictures go.
+    explicit GSettingsWallpaper(Variant variant, MonitorLayout monitors = QtScreenLayout,
+                                ComposedPictureFiles files = ComposedPictureFiles());
 
     // Whether this desktop's schema and picture key are installed. Opening a schema that is not
     // installed ends the process, so nothing here opens one before looking it up.
@@ -23,10 +34,22 @@ public:
     // False when the schema is missing, the key is locked, the settings did not persist (only an
     // in-memory store), or MATE gets a path that is not UTF-8 (GSettings strings must be).
     bool Apply(const std::filesystem::path& picture) override;
+    std::vector<Monitor> Monitors() override { return m_monitors(); }
+    bool ApplyEach(const std::vector<MonitorPicture>& pictures) override;
     std::string Name() const override;
 
 private:
+    // The picture keys get `picture`; false as for Apply.
+    bool SetPicture(const std::filesystem::path& picture);
+    // picture-options 'spanned', the user's own option kept; or that option back.
+    bool SpanOverAllMonitors();
+    void RestoreUsersOption();
+    // The picture the desktop holds now, as a path ("" when it holds none or cannot tell).
+    std::filesystem::path HeldPicture() const;
+
     Variant m_variant;
+    MonitorLayout m_monitors;
+    ComposedPictureFiles m_files;
 };
 
 } // namespace murivo
