@@ -21,7 +21,9 @@ std::string_view DesktopEntryTemplate() {
 }
 
 std::string FillDesktopEntry(std::string_view text, const std::filesystem::path& executable) {
-    const std::string path = executable.string();
+    // UTF-8 whatever the system's code page: the entry is a UTF-8 file.
+    const std::u8string utf8 = executable.u8string();
+    const std::string path(utf8.begin(), utf8.end());
     std::string entry(text);
     ReplaceAll(entry, "@MURIVO_EXEC@", EscapeValue(QuoteArgument(path)));
     ReplaceAll(entry, "@MURIVO_TRY_EXEC@", EscapeValue(path));

@@ -1,15 +1,22 @@
 #include "ui/AccessibleControls.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextDocumentFragment>
+#include <QtGui/qtguiglobal.h>
+#include <QtWidgets/qtwidgetsglobal.h>
+
+// The Qt built for Windows here has no accessibility: there the controls keep Qt's defaults.
+#if QT_CONFIG(accessibility)
+#include <QAccessible>
+#include <QAccessibleWidget>
+#endif
 
 namespace murivo {
 
+#if QT_CONFIG(accessibility)
 namespace {
 
 // An editable combo box: its list and its field as children, as Qt's own object has them.
@@ -86,5 +93,17 @@ void NameComboByLabel(QComboBox& combo) {
 void PresentAsLink(QLabel& label) {
     Present(label, new LinkLabel(&label));
 }
+
+void SetAccessibleTexts(QWidget& widget, const QString& name, const QString& description) {
+    if (!name.isNull())
+        widget.setAccessibleName(name);
+    if (!description.isNull())
+        widget.setAccessibleDescription(description);
+}
+#else
+void NameComboByLabel(QComboBox&) {}
+void PresentAsLink(QLabel&) {}
+void SetAccessibleTexts(QWidget&, const QString&, const QString&) {}
+#endif
 
 } // namespace murivo

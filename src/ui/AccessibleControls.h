@@ -2,6 +2,8 @@
 
 class QComboBox;
 class QLabel;
+class QString;
+class QWidget;
 
 // What a screen reader is told of the settings dialog's controls where Qt's own accessible
 // objects fall short on Linux: Qt names an editable combo box by its text and shows a label with
@@ -14,5 +16,8 @@ void NameComboByLabel(QComboBox& combo);
 
 // The label with one link is a link: named by its text, pressing it activates the link.
 void PresentAsLink(QLabel& label);
+
+// The widget's accessible name and description; a null string leaves that one as it is.
+void SetAccessibleTexts(QWidget& widget, const QString& name, const QString& description);
 
 } // namespace murivo

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "ui/AccessibleControls.h"
+
 namespace {
 
 CCGCommandLinkButton::NativeCommandLinkTest g_nativeCommandLinkTest =
@@ -102,7 +104,7 @@ void CCGCommandLinkButton::Init() {
 
 bool CCGCommandLinkButton::SetNote(const QString& note) {
     // What a screen reader reads after the title.
-    setAccessibleDescription(note);
+    murivo::SetAccessibleTexts(*this, QString(), note);
     if (!m_bOwnerDrawn) {
         // Qt keeps a copy too: it is what a control made anew gets.
         setDescription(note);

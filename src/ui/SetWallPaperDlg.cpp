@@ -230,9 +230,9 @@ void CSetWallPaperDlg::CreateControls() {
 
     // A screen reader names the list and the combo box by their labels.
     m_lblFolders->setBuddy(m_lstFolders);
-    m_lstFolders->setAccessibleName(m_lblFolders->text());
+    murivo::SetAccessibleTexts(*m_lstFolders, m_lblFolders->text(), QString());
     m_lblInterval->setBuddy(m_cmbInterval);
-    m_cmbInterval->setAccessibleName(m_lblInterval->text());
+    murivo::SetAccessibleTexts(*m_cmbInterval, m_lblInterval->text(), QString());
     murivo::NameComboByLabel(*m_cmbInterval);
     murivo::PresentAsLink(*m_lnkHome);
 

@@ -47,7 +47,9 @@ TEST(DesktopEntryTemplate, EveryCommandStartsTheExecutableWhateverItsPath) {
         "/home/사용자/새 폴더/murivo",
     };
     for (const std::string& path : paths) {
-        const std::string entry = murivo::FillDesktopEntry(murivo::DesktopEntryTemplate(), path);
+        const std::string entry = murivo::FillDesktopEntry(
+            murivo::DesktopEntryTemplate(),
+            std::filesystem::path(std::u8string(path.begin(), path.end())));
         EXPECT_EQ(entry.find('@'), std::string::npos) << entry;
         int commands = 0;
         bool tryExec = false;
