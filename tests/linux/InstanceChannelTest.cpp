@@ -199,6 +199,8 @@ TEST_F(InstanceChannelTest, ARuntimeFolderOthersCanReachGivesWayToTheCacheFolder
          },
          "shared can be changed by other users"},
         {"too long for a socket", [&] { return longRuntime; }, "too long a path for a socket"},
+        // Not even root may make a folder there.
+        {"not writable", [] { return fs::path("/proc"); }, "cannot make /proc/murivo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
