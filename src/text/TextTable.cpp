@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "MurivoResource.h"
+#include "text/Utf8.h"
 
 // Marks the texts for Qt's translation tools (lupdate); the Qt side shows them translated through
 // QCoreApplication::translate with kTextContext.
@@ -106,24 +107,7 @@ const char* SourceText(TextId id) {
 }
 
 std::u16string Utf16Text(TextId id) {
-    // The table's texts are well-formed UTF-8.
-    const std::string_view utf8 = SourceText(id);
-    std::u16string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = lead & (0x7F >> (length == 1 ? 0 : length));
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
+    return Utf8ToUtf16(SourceText(id)); // the table's texts are well-formed UTF-8
 }
 
 } // namespace murivo

@@ -40,10 +40,4 @@ TEST(TextTable, TheEnglishTranslationCoversEveryTranslatedText) {
             << row.label;
 }
 
-TEST(TextTable, WideTextsAreTheUtf8TextsConverted) {
-    for (const murivo::TextRow& row : murivo::TextRows())
-        EXPECT_EQ(murivo::Utf16Text(row.id), QString::fromUtf8(row.source).toStdU16String())
-            << row.source;
-}
-
 } // namespace

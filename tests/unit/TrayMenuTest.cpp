@@ -1,32 +1,44 @@
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <set>
 #include <vector>
 
 #include "app/TrayMenu.h"
+#include "text/TextTable.h"
 
+// The rows' order and labels as the user sees them are held by the end-to-end tray menu tests
+// (tests/e2e/tray_menu_common.py); these hold what the model itself promises.
 namespace {
 
-TEST(TrayMenuModel, NineRowsInOrderWithTheLabelOfTheRotationsState) {
-    constexpr auto item = TrayMenuItem::kMfString;
-    constexpr auto separator = TrayMenuItem::kMfSeparator;
-    const std::vector<TrayMenuItem> rest = {
-        {"윈도우 바탕화면 배경 설정", item, 32775},
-        {"", separator, 0},
-        {"다음 배경으로", item, 32781},
-        {"이전 배경으로", item, 32780},
-        {"윈도우 바탕화면 빠른 탐색", item, 32783},
-        {"", separator, 0},
-        {"프로그램 업데이트 확인", item, 32776},
-        {"종료", item, 57665},
-    };
-    for (const auto& [stopped, first] :
-         {std::pair{false, "일시 정지"}, std::pair{true, "중지해제"}}) {
-        SCOPED_TRACE(stopped);
-        std::vector<TrayMenuItem> expected = {{first, item, 32777}};
-        expected.insert(expected.end(), rest.begin(), rest.end());
-        EXPECT_EQ(murivo::BuildTrayMenu(stopped), expected);
+// Stopping the rotation changes the first row's label, from pause to resume, and nothing else.
+TEST(TrayMenuModel, OnlyTheFirstRowFollowsTheRotationsState) {
+    const std::vector<TrayMenuItem> running = murivo::BuildTrayMenu(false);
+    const std::vector<TrayMenuItem> stopped = murivo::BuildTrayMenu(true);
+    ASSERT_EQ(running.size(), stopped.size());
+    ASSERT_FALSE(running.empty());
+    EXPECT_EQ(running[0].text, murivo::SourceText(murivo::TextId::kTrayPause));
+    EXPECT_EQ(stopped[0].text, murivo::SourceText(murivo::TextId::kTrayResume));
+    EXPECT_EQ(running[0].cmdId, ID_TRAY_PAUSE);
+    EXPECT_EQ(stopped[0].cmdId, ID_TRAY_PAUSE);
+    EXPECT_EQ(std::vector<TrayMenuItem>(running.begin() + 1, running.end()),
+              std::vector<TrayMenuItem>(stopped.begin() + 1, stopped.end()));
+}
+
+// Each of the frame's commands is offered exactly once, with a label; separators carry neither.
+TEST(TrayMenuModel, EveryCommandOnceWithALabel) {
+    std::multiset<std::uint32_t> ids;
+    for (const TrayMenuItem& row : murivo::BuildTrayMenu(false)) {
+        if (row.flags == TrayMenuItem::kMfSeparator) {
+            EXPECT_EQ(row.cmdId, 0u);
+            EXPECT_TRUE(row.text.empty());
+            continue;
+        }
+        EXPECT_FALSE(row.text.empty()) << row.cmdId;
+        ids.insert(row.cmdId);
     }
+    EXPECT_EQ(ids, (std::multiset<std::uint32_t>{ID_TRAY_PAUSE, ID_TRAY_SETTINGS, ID_TRAY_NEXT,
+                                                 ID_TRAY_PREV, ID_TRAY_NAVIGATE, ID_TRAY_UPDATE,
+                                                 ID_APP_EXIT}));
 }
 
 } // namespace

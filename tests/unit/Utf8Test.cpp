@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "text/TextTable.h"
 #include "text/Utf8.h"
 
 namespace {
@@ -29,6 +30,31 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfMalformedSequence) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(murivo::IsUtf8(c.text), c.utf8) << c.what;
+}
+
+TEST(Utf8, ConvertsEachLengthOfSequenceToUtf16) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"empty", "", u""},
+        {"ASCII", "Murivo %1", u"Murivo %1"},
+        {"two bytes", "caf\xC3\xA9", u"caf\u00E9"},
+        {"two bytes of a high lead", "\xD0\x96\xDF\xBF", u"\u0416\u07FF"},
+        {"three bytes", "윈도우 바탕화면", u"윈도우 바탕화면"},
+        {"the last of three bytes", "\xEF\xBF\xBD", u"\uFFFD"},
+        {"four bytes: a surrogate pair", "\xF0\x9F\x8C\x84!", u"\U0001F304!"},
+        {"the last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(murivo::Utf8ToUtf16(c.utf8), c.utf16) << c.what;
+}
+
+// What the tray's tip and the Windows texts are made from.
+TEST(Utf8, EveryTextOfTheTableIsWellFormed) {
+    for (const murivo::TextRow& row : murivo::TextRows())
+        EXPECT_TRUE(murivo::IsUtf8(row.source)) << row.source;
 }
 
 } // namespace
