@@ -102,6 +102,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # (xcb) at run time, which no linker record shows; the Korean texts need a Korean font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The Wayland platform plugin: on a desktop without Xwayland Qt needs it to start at all.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, qt6-wayland")
+# The Wayland platform plugin: on a desktop without Xwayland Qt needs it to start at all. Qt's
+# readers of WebP and other types, for the plain X11 desktop when [Platform] Extensions names them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, qt6-wayland, qt6-image-formats-plugins")
 include(CPack)

@@ -11,7 +11,7 @@ cmake g++ make pkg-config
 qt6-base-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev libglib2.0-dev libglib2.0-bin libxcb1-dev
 libxcb-randr0-dev libxcb-shm0-dev libjpeg-dev
 libgtest-dev googletest
-fonts-nanum gsettings-desktop-schemas qt6-wayland
+fonts-nanum gsettings-desktop-schemas qt6-wayland qt6-image-formats-plugins
 xvfb tint2 x11-utils imagemagick
 "
 # The tests: real tray hosts and desktop services, the package checks, the Windows build under

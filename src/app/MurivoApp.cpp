@@ -130,6 +130,8 @@ void CMurivoApp::InstallWallpaperSetter() {
         murivo::CreateWallpaperSetter(platform), std::move(announce), std::move(announceEach));
     CWallPaper::SetWallpaperSetter(m_setter.get());
     CWallPaper::SetEachMonitor(platform.eachMonitor);
+    // Before any scan: the file types the list takes.
+    CWallPaper::SetPictureExtensions(platform.extensions);
 }
 
 void CMurivoApp::CreateFrame() {

@@ -7,6 +7,8 @@
 #include "app/FolderFeed.h"
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
+#include "settings/IniLocation.h"
+#include "settings/PlatformSettings.h"
 
 namespace murivo {
 
@@ -52,6 +54,7 @@ private:
 int PrintRotationList(std::FILE* out) {
     CDataStore store;
     store.Load();
+    CWallPaper::SetPictureExtensions(PlatformSettings::Load(ResolveIniPath()).extensions);
     LineWriter writer(out);
     if (!store.m_bRandom) {
         // In found order the list need not be kept: each path goes out as the scan finds it, so

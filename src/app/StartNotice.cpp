@@ -33,8 +33,8 @@ void WriteToStandardError(const StartNoticeText& notice) {
 
 QString PictureTypesShown() {
     QStringList types;
-    for (const std::string_view extension : CWallPaper::kPictureExtensions)
-        types << "." + QString::fromLatin1(extension.data(), static_cast<int>(extension.size()));
+    for (const std::string& extension : CWallPaper::PictureExtensions())
+        types << "." + QString::fromStdString(extension);
     return types.join(QStringLiteral(", "));
 }
 

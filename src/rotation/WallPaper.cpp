@@ -27,12 +27,17 @@ template <typename Char> Char Lower(Char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
+std::vector<std::string>& PictureExtensionList() {
+    static std::vector<std::string> extensions{"jpg", "bmp"};
+    return extensions;
+}
+
 template <typename Char> bool HasPictureExtension(std::basic_string_view<Char> name) {
     size_t dot = name.rfind(Char('.'));
     if (dot == std::basic_string_view<Char>::npos || dot == 0)
         return false;
     const std::basic_string_view<Char> extension = name.substr(dot + 1);
-    for (const std::string_view taken : CWallPaper::kPictureExtensions) {
+    for (const std::string& taken : PictureExtensionList()) {
         if (extension.size() == taken.size() &&
             std::equal(extension.begin(), extension.end(), taken.begin(),
                        [](Char c, char t) { return Lower(c) == Char(t); }))
@@ -100,6 +105,15 @@ bool IsPictureFile(const fs::path& picture) {
 
 CWallPaper::CWallPaper() = default;
 CWallPaper::~CWallPaper() = default;
+
+const std::vector<std::string>& CWallPaper::PictureExtensions() {
+    return PictureExtensionList();
+}
+
+void CWallPaper::SetPictureExtensions(std::vector<std::string> extensions) {
+    if (!extensions.empty())
+        PictureExtensionList() = std::move(extensions);
+}
 
 bool CWallPaper::IsPictureName(const fs::path& name) {
     const auto& native = name.native();

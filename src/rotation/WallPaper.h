@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,8 +70,10 @@ public:
     std::vector<std::filesystem::path> Files() const;
     int Current() const { return m_nCurrent; }
 
-    // The extensions of the pictures the scan takes, in lower case.
-    static constexpr std::string_view kPictureExtensions[] = {"jpg", "bmp"};
+    // The extensions of the pictures the scan takes, in lower case without the dot: jpg and bmp
+    // unless set otherwise (the settings' [Platform] Extensions) before any scan runs.
+    static const std::vector<std::string>& PictureExtensions();
+    static void SetPictureExtensions(std::vector<std::string> extensions);
 
     // The name rule: something before the last dot, and one of them after it in any case.
     static bool IsPictureName(const std::filesystem::path& name);

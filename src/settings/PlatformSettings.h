@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace murivo {
 
@@ -15,6 +16,10 @@ struct PlatformSettings {
     std::string wallpaperCommand;            // key "WallpaperCommand"
     std::string homePage = kDefaultHomePage; // key "HomePage"
     bool eachMonitor = false;                // key "EachMonitor": a picture per monitor
+    // Key "Extensions": the file types the scan takes ("jpg jpeg png", any case, blanks or
+    // commas between, dots allowed), in lower case without dots; empty when unset or when no
+    // word is an extension, which leaves the scan's own (jpg bmp).
+    std::vector<std::string> extensions;
 
     static PlatformSettings Load(const std::filesystem::path& iniFile);
     // Writes EachMonitor alone, leaving the rest of the file as it is; false when the file

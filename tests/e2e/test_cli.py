@@ -114,6 +114,26 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr.decode(), line if shown else "")
 
+    def test_list_takes_the_extensions_the_settings_name(self):
+        pics = os.path.join(self.root, "pics")
+        os.makedirs(pics)
+        for name in ["a.jpg", "B.BMP", "c.JPEG", "d.png", "e.WebP", "f.gif"]:
+            open(os.path.join(pics, name), "wb").close()
+        cases = [
+            (None, ["B.BMP", "a.jpg"]),
+            ("jpg jpeg png webp", ["a.jpg", "c.JPEG", "d.png", "e.WebP"]),
+            (".GIF, .png", ["d.png", "f.gif"]),
+            ("* ..", ["B.BMP", "a.jpg"]),  # no extension named: the usual ones
+        ]
+        for extensions, expected in cases:
+            with self.subTest(extensions=extensions):
+                platform = {"Extensions": extensions} if extensions is not None else None
+                ini = harness.write_ini(os.path.join(self.root, "m.ini"), [pics], platform=platform)
+                result = run(["--config", ini, "--list"], self.env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                listed = sorted(os.path.basename(l) for l in result.stdout.decode().splitlines())
+                self.assertEqual(listed, sorted(expected))
+
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root to act as another user")
     def test_unreadable_folders_add_nothing(self):
         # Root reads every folder, so the scan runs as nobody over a tree that nobody may read

@@ -68,6 +68,18 @@ class StartNotice(harness.DesktopTestCase):
         self.assertEqual(self.command(ini, "--quit"), 0)
         self.assertEqual(proc.wait(timeout=10), 0)
 
+    def test_the_notice_names_the_extensions_the_settings_name(self):
+        folder = os.path.join(self.desk.tmp, "pictures")
+        os.makedirs(folder)
+        open(os.path.join(folder, "a.gif"), "w").close()
+        ini = harness.write_ini(os.path.join(self.desk.tmp, "murivo.ini"), [folder], interval=9,
+                                platform={"Extensions": "jpg PNG .webp"})
+        proc, log = self.start(ini)
+        wait_for(lambda: NO_PICTURES in harness.read_text(log), what="the notice on stderr")
+        self.assertIn(".jpg, .png, .webp", harness.read_text(log))
+        self.assertEqual(self.command(ini, "--quit"), 0)
+        self.assertEqual(proc.wait(timeout=10), 0)
+
     def test_a_start_with_the_settings_dialog_says_nothing(self):
         ini = self.write_ini([], setup_on_start=1)
         proc, log = self.start(ini)

@@ -216,6 +216,8 @@ TEST_F(X11RootWallpaperTest, ShowsThePictureAndPublishesItsPixmap) {
         {"빨간 사진 one.jpg", "JPG", kRed, kRed, 8},
         {"파란 그림 two.bmp", "BMP", kBlue, kBlue, 0},
         {"caf\xe9 not utf-8.png", "PNG", kGreen, kGreen, 0},
+        // Through Qt's readers with qt6-image-formats-plugins, for [Platform] Extensions.
+        {"lossy green.webp", "WEBP", kGreen, kGreen, 8},
         // Nothing shows through a wallpaper: see-through parts lie over black.
         {"half see-through.png", "PNG", qRgba(255, 0, 0, 128), qRgb(128, 0, 0), 1},
     };

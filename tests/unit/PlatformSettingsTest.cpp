@@ -45,4 +45,24 @@ TEST(PlatformEachMonitor, AFileThatCannotBeWrittenIsLeftAsItIs) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
 }
 
+TEST(PlatformExtensions, AreTheListedWordsInLowerCaseWithoutDots) {
+    using List = std::vector<std::string>;
+    const std::vector<std::pair<std::string, List>> cases = {
+        {"[Platform]\nWallpaper=x11\n", {}},
+        {"[Platform]\nExtensions=\n", {}},
+        {"[Platform]\nExtensions=jpg jpeg bmp png webp\n", {"jpg", "jpeg", "bmp", "png", "webp"}},
+        {"[platform]\nextensions=.JPG, .Png;WebP\n", {"jpg", "png", "webp"}},
+        {"[Platform]\nExtensions=  jpg\t\tjpg JPG  \n", {"jpg"}},
+        // Words that name no extension are left out; none at all leaves the scan's own.
+        {"[Platform]\nExtensions=*.png j/pg tar.gz jp\xc3\xa9g . png\n", {"png"}},
+        {"[Platform]\nExtensions=* ..\n", {}},
+        {"[WallPaper]\nExtensions=png\n", {}},
+    };
+    TestFolder dir;
+    for (const auto& [text, extensions] : cases) {
+        dir.Write("murivo.ini", text);
+        EXPECT_EQ(PlatformSettings::Load(dir / "murivo.ini").extensions, extensions) << text;
+    }
+}
+
 } // namespace

@@ -54,6 +54,38 @@ TEST(PictureName, FollowsTheLastDotRule) {
         EXPECT_EQ(CWallPaper::IsPictureName(name), expected) << name;
 }
 
+// The extensions the settings name, for one test; the scan's own ones come back after it.
+class PictureExtensions : public ::testing::Test {
+protected:
+    void TearDown() override { CWallPaper::SetPictureExtensions({"jpg", "bmp"}); }
+};
+
+TEST_F(PictureExtensions, TheNamedOnesAreTakenInAnyCaseAndNoOthers) {
+    CWallPaper::SetPictureExtensions({"jpg", "jpeg", "png", "webp"});
+    const std::map<std::string, bool> cases = {
+        {"a.JPG", true},  {"b.jpeg", true},    {"c.PnG", true}, {"d.webp", true},
+        {"e.bmp", false}, {"f.gif", false},    {".png", false}, {"g.webpx", false},
+        {"h.pn", false},  {"i.png.txt", false}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(CWallPaper::IsPictureName(name), expected) << name;
+
+    TestFolder dir;
+    for (const auto& [name, taken] : cases)
+        dir.Write(fs::path("root") / name);
+    CWallPaper list;
+    list.AddFolder(dir / "root");
+    std::set<std::string> found;
+    for (const fs::path& file : list.Files())
+        found.insert(file.filename().string());
+    EXPECT_EQ(found, (std::set<std::string>{"a.JPG", "b.jpeg", "c.PnG", "d.webp"}));
+}
+
+TEST_F(PictureExtensions, AnEmptyListKeepsTheOnesBefore) {
+    CWallPaper::SetPictureExtensions({});
+    EXPECT_EQ(CWallPaper::PictureExtensions(), (std::vector<std::string>{"jpg", "bmp"}));
+    EXPECT_TRUE(CWallPaper::IsPictureName("a.bmp"));
+}
+
 TEST(Scan, TakesPicturesDepthFirstInListingOrder) {
     TestFolder dir;
     for (const char* name : {"b.BMP", "a.jpg", "c.jpeg", ".jpg", "d.txt"})
