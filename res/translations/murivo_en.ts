@@ -242,5 +242,9 @@ Reason: %2</translation>
         <source>설정 열기</source>
         <translation>Open the settings</translation>
     </message>
+    <message>
+        <source>Murivo: 사진 %1장 찾는 중…</source>
+        <translation>Murivo: %1 pictures found…</translation>
+    </message>
 </context>
 </TS>

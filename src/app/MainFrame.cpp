@@ -4,8 +4,13 @@
 #include "app/QtTimerService.h"
 #include "settings/IntervalTable.h"
 #include "ui/ModalWindows.h"
+#include "ui/TrayMenuPopup.h"
 
-CMainFrame::CMainFrame(murivo::ITimerService* timer, murivo::INotifyIcon* notifyIcon) {
+CMainFrame::CMainFrame(murivo::ITimerService* timer, murivo::INotifyIcon* notifyIcon)
+    : m_listScan([this](std::function<void()> task) {
+          // From the scanning thread: the list is taken on the event loop.
+          QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+      }) {
     if (notifyIcon != nullptr)
         m_trayIcon.UseNotifyIcon(*notifyIcon);
     if (timer == nullptr) {
@@ -23,17 +28,12 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate() {
     m_bCreating = true;
     m_dataStore.Load();
-    if (m_dataStore.m_bSetupOnStart) {
-        // A dialog cancelled at start still leaves the stored folders to rotate.
-        if (!RunSettingsDialog())
-            murivo::FeedFolders(m_dataStore, m_wallPaper);
-    } else {
-        murivo::FeedFolders(m_dataStore, m_wallPaper);
-    }
-    if (m_dataStore.m_bRandom)
-        m_wallPaper.Shuffle();
-    if (m_dataStore.m_nFolderCount > 0)
-        StartRotationTimer(m_dataStore.m_nIntervalType);
+    // A dialog cancelled at start still leaves the stored folders to rotate; an accepted one has
+    // started the scan of its folders.
+    if (!m_dataStore.m_bSetupOnStart || !RunSettingsDialog())
+        StartListScan();
+    // While the scan runs the icon is already there; the rotation starts when the list is ready.
+    RestartRotation();
     PutTrayIconInPlace();
     m_bCreating = false;
     if (m_bCloseRequested)
@@ -63,22 +63,42 @@ void CMainFrame::StopRotationTimer() {
     if (m_nTimerId != 0)
         m_timer->KillTimer(m_nTimerId);
     m_nTimerId = 0;
+    // A rotation stopped while the list is scanned stays stopped once the list is ready.
+    m_restartWhenListed = false;
     // A host that keeps the menu shows the pause row's new label.
     m_trayIcon.RefreshHostMenu();
     Q_EMIT rotationStateChanged();
 }
 
 bool CMainFrame::RestartRotation() {
+    if (!IsScanning()) {
+        RestartRotationNow();
+        return true;
+    }
+    // The list is being scanned anew: the rotation starts afresh once it is ready, and until then
+    // a list that has pictures goes on changing at its interval. A change once at start waits
+    // for the new list.
+    m_restartWhenListed = true;
+    const murivo::IntervalRow* interval = murivo::FindIntervalRow(m_dataStore.m_nIntervalType);
+    const bool periodic =
+        interval != nullptr && interval->periodMs != murivo::IntervalRow::kOnceAtStart;
+    if (periodic && m_nTimerId == 0 && m_wallPaper.Count() > 0 && m_dataStore.m_nFolderCount > 0)
+        StartRotationTimer(m_dataStore.m_nIntervalType);
+    return true;
+}
+
+void CMainFrame::RestartRotationNow() {
     if (m_dataStore.m_bRandom)
         m_wallPaper.Shuffle();
     if (m_dataStore.m_nFolderCount > 0)
         StartRotationTimer(m_dataStore.m_nIntervalType);
-    return true;
 }
 
 void CMainFrame::OnTimer(std::uintptr_t id) {
     if (id == ROTATION_TIMER_ID)
         m_wallPaper.NextWallPaper();
+    else if (id == kScanProgressTimerId)
+        ShowScanProgress();
 }
 
 void CMainFrame::OnDestroy() {
@@ -86,6 +106,8 @@ void CMainFrame::OnDestroy() {
         return;
     m_bDestroyed = true;
     DestroyNaviDlg();
+    // A list that is still being scanned is not wanted any more; its thread stops at once.
+    CancelListScan();
     StopRotationTimer();
     DestroyTrayIconImage();
 }

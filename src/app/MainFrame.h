@@ -2,9 +2,11 @@
 
 #include <QIcon>
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include "app/BackgroundScan.h"
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
 #include "ui/SystemTray.h"
@@ -12,6 +14,7 @@
 class CWallNaviDlg;
 namespace murivo {
 class ITimerService;
+class TrayMenuPopup;
 } // namespace murivo
 
 // The hidden main frame: owns the wallpaper list, the settings, the rotation timer, the tray icon
@@ -20,6 +23,9 @@ class CMainFrame : public QObject {
     Q_OBJECT
 public:
     static constexpr std::uintptr_t ROTATION_TIMER_ID = 100;
+    // Ticks once a second while the folders are scanned, for the tray tip's count.
+    static constexpr std::uintptr_t kScanProgressTimerId = 101;
+    static constexpr std::uint32_t kScanProgressPeriodMs = 1000;
 
     // Null timer: Qt timers precise enough for a 24-hour period. Null notify icon: the desktop's
     // own notification area (QtNotifyIcon); a given one must outlive the frame.
@@ -45,6 +51,9 @@ public:
 
     // Ends the program the way the exit command does: tear-down runs from the event loop.
     void PostClose();
+    // Whether the folders are being scanned for a new list; the list in m_wallPaper stays in use
+    // until the new one takes its place.
+    bool IsScanning() const { return m_listScan.Running(); }
 
     CWallPaper m_wallPaper;
     std::uintptr_t m_nTimerId = 0;
@@ -58,6 +67,8 @@ Q_SIGNALS:
     void frameDestroyed();
     // The rotation timer was started or stopped.
     void rotationStateChanged();
+    // A scan of the folders has ended and its list is the one in use.
+    void listReady();
 
 private:
     // OnCreate's last step: load the tray image and add the icon (MainFrameTray.cpp).
@@ -73,10 +84,26 @@ private:
     // The settings command and the double-click: the dialog, then the rotation starts again.
     void RunSettingsAndRestart();
     void OpenUpdateSearch();
+    // The list of the configured folders is scanned anew, off the event loop (MainFrameScan.cpp).
+    void StartListScan();
+    void OnListReady(CWallPaper& list);
+    void CancelListScan();
+    void ShowScanProgress();
+    void EndScanProgress();
+    // The steps of RestartRotation once the list is complete.
+    void RestartRotationNow();
 
     std::unique_ptr<murivo::ITimerService> m_ownTimer;
     murivo::ITimerService* m_timer = nullptr;
     bool m_bDestroyed = false;
     bool m_bCreating = false;
     bool m_bCloseRequested = false;
+    // The rotation starts anew once the list being scanned is ready; a stop clears it.
+    bool m_restartWhenListed = false;
+    bool m_scanTicking = false;
+    bool m_scanProgressShown = false;
+    std::chrono::steady_clock::time_point m_scanStart;
+    // Built once: a click only relabels the pause row.
+    std::unique_ptr<murivo::TrayMenuPopup> m_trayMenu;
+    murivo::BackgroundScan m_listScan;
 };

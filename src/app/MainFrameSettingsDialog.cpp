@@ -1,6 +1,5 @@
 #include "app/MainFrame.h"
 
-#include "app/FolderFeed.h"
 #include "ui/SettingsDialogRunner.h"
 
 bool CMainFrame::RunSettingsDialog() {
@@ -12,9 +11,8 @@ bool CMainFrame::RunSettingsDialog() {
     if (!murivo::SettingsDialogRunner::Run())
         return false;
     m_dataStore.Load();
-    // The list starts afresh: pictures of removed folders leave it, and the remaining ones are
-    // not appended a second time.
-    m_wallPaper.Clear();
-    murivo::FeedFolders(m_dataStore, m_wallPaper);
+    // A new list, scanned off the event loop, takes the old one's place when it is ready:
+    // pictures of removed folders leave it, and the remaining ones are not appended twice.
+    StartListScan();
     return true;
 }

@@ -11,9 +11,11 @@
 // The tray icon's popup menu and its commands.
 
 void CMainFrame::ShowTrayMenu() {
-    // Built afresh each time, so the pause row tells the rotation's state at this moment. A
-    // dismissed menu gives no command.
-    OnTrayCommand(murivo::TrayMenuPopup::Run(murivo::BuildTrayMenu(m_nTimerId == 0)));
+    // The rows are read at each showing, so the pause row tells the rotation's state at this
+    // moment; the menu itself is made once. A dismissed menu gives no command.
+    if (m_trayMenu == nullptr)
+        m_trayMenu = std::make_unique<murivo::TrayMenuPopup>();
+    OnTrayCommand(m_trayMenu->Run(murivo::BuildTrayMenu(m_nTimerId == 0)));
 }
 
 void CMainFrame::OnTrayCommand(unsigned id) {

@@ -13,6 +13,9 @@ public:
 
     virtual bool IsPictureName(NativeView fileName) const = 0;
     virtual void Add(NativeView path) = 0;
+    // Asked before each entry: true ends the scan there, so that a scan on another thread can be
+    // called off.
+    virtual bool Stopped() const = 0;
 
 protected:
     ~IPictureScanSink() = default;

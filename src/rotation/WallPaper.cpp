@@ -52,22 +52,28 @@ using NativeView = CWallPaper::NativeView;
 // Where the scan puts each path it finds.
 struct PathSink {
     virtual void Add(NativeView path) = 0;
+    virtual bool Stopped() const { return false; }
 
 protected:
     ~PathSink() = default;
 };
 
-// Appends found paths to the list's buffer and index.
+// Appends found paths to the list's buffer and index, tells the control the count after each
+// path, and ends once the control is stopped.
 struct ListSink final : PathSink {
-    ListSink(NativePath& pathBuffer, std::vector<std::uint64_t>& entries)
-        : paths(pathBuffer), files(entries) {}
+    ListSink(NativePath& pathBuffer, std::vector<std::uint64_t>& entries,
+             murivo::ScanControl& scanControl)
+        : paths(pathBuffer), files(entries), control(scanControl) {}
     void Add(NativeView path) override {
         // The scan never enters a folder past the path limit, so a path fits in 16 bits.
         files.push_back((static_cast<std::uint64_t>(paths.size()) << 16) | path.size());
         paths.append(path);
+        control.found.store(files.size(), std::memory_order_relaxed);
     }
+    bool Stopped() const override { return control.stop.load(std::memory_order_relaxed); }
     NativePath& paths;
     std::vector<std::uint64_t>& files;
+    murivo::ScanControl& control;
 };
 
 struct VisitorSink final : PathSink {
@@ -81,6 +87,7 @@ struct ScanSink final : murivo::IPictureScanSink {
     explicit ScanSink(PathSink& sink) : out(sink) {}
     bool IsPictureName(NativeView fileName) const override { return HasPictureExtension(fileName); }
     void Add(NativeView path) override { out.Add(path); }
+    bool Stopped() const override { return out.Stopped(); }
     PathSink& out;
 };
 
@@ -127,7 +134,12 @@ void CWallPaper::ForEachPicture(const fs::path& folder,
 }
 
 bool CWallPaper::AddFolder(const fs::path& folder) {
-    ListSink sink(m_paths, m_files);
+    murivo::ScanControl control;
+    return AddFolder(folder, control);
+}
+
+bool CWallPaper::AddFolder(const fs::path& folder, murivo::ScanControl& control) {
+    ListSink sink(m_paths, m_files, control);
     ScanRoot(folder, sink);
     m_nCurrent = 0;
     m_nTallCurrent = 0;
@@ -192,6 +204,14 @@ std::vector<fs::path> CWallPaper::Files() const {
     for (size_t i = 0; i < m_files.size(); ++i)
         files.emplace_back(NativePath(At(i)));
     return files;
+}
+
+void CWallPaper::Swap(CWallPaper& other) noexcept {
+    m_paths.swap(other.m_paths);
+    m_files.swap(other.m_files);
+    std::swap(m_nCurrent, other.m_nCurrent);
+    std::swap(m_nTallCurrent, other.m_nTallCurrent);
+    m_shapes.swap(other.m_shapes);
 }
 
 void CWallPaper::Clear() {

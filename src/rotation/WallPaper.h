@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,12 @@
 namespace murivo {
 class IWallpaperSetter;
 class PictureShapes;
+
+// What a scan on another thread shares with the thread that waits for it.
+struct ScanControl {
+    std::atomic<bool> stop{false};     // set to call the scan off; it ends at the next entry
+    std::atomic<std::size_t> found{0}; // how many pictures the list holds so far
+};
 } // namespace murivo
 
 // The rotation list: full picture paths in the order they were found, and the position of the
@@ -29,6 +37,8 @@ public:
     // Appends every .jpg and .bmp below the folder, depth first in the directory's own order,
     // then sets the position to 0. Always true.
     bool AddFolder(const std::filesystem::path& folder);
+    // The same, telling `control` of each picture found and ending early once it is stopped.
+    bool AddFolder(const std::filesystem::path& folder, murivo::ScanControl& control);
     // Hands each picture AddFolder would append to `visit`, in the same order, keeping none.
     static void ForEachPicture(const std::filesystem::path& folder,
                                const std::function<void(NativeView)>& visit);
@@ -46,6 +56,9 @@ public:
     bool Shuffle(std::uint64_t seed);
     // Forgets every entry and resets the position.
     void Clear();
+    // Exchanges entries and positions with `other`: a list scanned elsewhere takes this one's
+    // place at once.
+    void Swap(CWallPaper& other) noexcept;
 
     static bool ApplyWallPaper(const std::filesystem::path& picture);
     // Tells the setter which picture the next NextWallPaper applies, so that it can make it

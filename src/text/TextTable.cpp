@@ -24,6 +24,7 @@ constexpr TextRow kRows[] = {
     {TextId::kTrayUpdate, QT_TRANSLATE_NOOP("Texts", "프로그램 업데이트 확인")},
     {TextId::kTrayExit, QT_TRANSLATE_NOOP("Texts", "종료")},
     {TextId::kTrayTip, QT_TRANSLATE_NOOP("Texts", "윈도우 바탕화면 배경 변경")},
+    {TextId::kTrayScanProgress, QT_TRANSLATE_NOOP("Texts", "Murivo: 사진 %1장 찾는 중…")},
     {TextId::kNoTraySummary,
      QT_TRANSLATE_NOOP("Texts", "Murivo 아이콘을 보여 줄 알림 영역이 없습니다")},
     {TextId::kNoTrayBody,

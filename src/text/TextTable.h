@@ -19,6 +19,7 @@ enum class TextId {
     kTrayExit,
     // The tray icon's tip; also the menu entry's comment and the executable's description.
     kTrayTip,
+    kTrayScanProgress, // the tip while a scan runs; %1: the pictures found so far
     // Shown when no notification area takes the icon.
     kNoTraySummary,
     kNoTrayBody,

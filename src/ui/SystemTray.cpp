@@ -82,6 +82,14 @@ void CSystemTray::SetNotifyIconFactory(NotifyIconFactory factory) {
 
 void CSystemTray::SetTipText(std::u16string tip) {
     m_strTip = std::move(tip);
+    if (!m_bIconsSupported)
+        return; // Create puts it on the icon
+    // Kept for the icon's re-adds as well; an icon that is in place shows it at once.
+    m_iconData.szTip = m_strTip.substr(0, s_maxTipLength - 1);
+    if (m_bIconHidden)
+        return;
+    m_iconData.uFlags = murivo::kNifTip;
+    m_pNotifyIcon->Modify(m_iconData);
 }
 
 void CSystemTray::SetHostMenu(murivo::HostMenu menu) {

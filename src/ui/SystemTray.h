@@ -36,7 +36,7 @@ public:
     // Makes the desktop's own service when Create finds none; without one, no icon.
     void SetNotifyIconFactory(NotifyIconFactory factory);
     // The tip Create puts on the icon, in place of kTrayTip (the frame gives it in the user's
-    // language).
+    // language); after Create, the icon shows it from then on.
     void SetTipText(std::u16string tip);
     // The icon's menu for tray hosts that show it themselves; given before Create, it is in place
     // before the icon is added.

@@ -7,10 +7,15 @@
 
 namespace murivo {
 
+TrayMenuPopup::TrayMenuPopup() : m_menu(std::make_unique<QMenu>()) {}
+
+TrayMenuPopup::~TrayMenuPopup() = default;
+
 std::uint32_t TrayMenuPopup::Run(const std::vector<TrayMenuItem>& rows) {
-    QMenu menu;
-    FillQtMenu(menu, rows);
-    return CommandIdOf(menu.exec(QCursor::pos()));
+    if (m_menu->isVisible())
+        return 0;
+    FillQtMenu(*m_menu, rows);
+    return CommandIdOf(m_menu->exec(QCursor::pos()));
 }
 
 } // namespace murivo

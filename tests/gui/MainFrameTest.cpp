@@ -2,6 +2,7 @@
 
 #include "FakeTimerService.h"
 #include "FakeWallpaperSetter.h"
+#include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "app/TrayMenu.h"
@@ -9,11 +10,13 @@
 
 using murivo::FakeTimerService;
 using murivo::FakeWallpaperSetter;
+using murivo::WaitForList;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::uintptr_t kTimer = CMainFrame::ROTATION_TIMER_ID;
 using Paths = std::vector<fs::path>;
 
 class MainFrameTest : public ::testing::Test {
@@ -62,7 +65,8 @@ TEST_F(MainFrameTest, EachIntervalTypeStartsItsPeriod) {
 TEST_F(MainFrameTest, NoSettingsFileChangesNothing) {
     CMainFrame frame(&timer);
     EXPECT_EQ(frame.OnCreate(), 0);
-    EXPECT_TRUE(timer.started.empty());
+    ASSERT_TRUE(WaitForList(frame));
+    EXPECT_TRUE(timer.StartsOf(kTimer).empty());
     EXPECT_TRUE(setter.applied.empty());
     EXPECT_TRUE(frame.m_wallPaper.Files().empty());
 }
@@ -71,10 +75,11 @@ TEST_F(MainFrameTest, TypeTenChangesOnceAtStartAndRunsNoTimer) {
     WriteSettings(10);
     CMainFrame frame(&timer);
     frame.OnCreate();
+    ASSERT_TRUE(WaitForList(frame));
     const Paths list = frame.m_wallPaper.Files();
     ASSERT_EQ(setter.applied.size(), 1u);
     EXPECT_EQ(setter.applied[0], list[1]);
-    EXPECT_TRUE(timer.started.empty());
+    EXPECT_TRUE(timer.StartsOf(kTimer).empty());
     EXPECT_EQ(frame.m_nTimerId, 0u);
     // No tick follows, so nothing is prepared ahead for one.
     EXPECT_TRUE(setter.prefetched.empty());
@@ -90,7 +95,8 @@ TEST_F(MainFrameTest, UnknownTypeWithFoldersDoesNothing) {
         FakeTimerService t;
         CMainFrame frame(&t);
         frame.OnCreate();
-        EXPECT_TRUE(t.started.empty()) << type;
+        ASSERT_TRUE(WaitForList(frame));
+        EXPECT_TRUE(t.StartsOf(kTimer).empty()) << type;
         EXPECT_TRUE(setter.applied.empty()) << type;
     }
 }
@@ -99,7 +105,8 @@ TEST_F(MainFrameTest, TicksStepTheShuffledListFromIndexOne) {
     WriteSettings(0, 1);
     CMainFrame frame(&timer);
     frame.OnCreate();
-    ASSERT_EQ(timer.started.size(), 1u);
+    ASSERT_TRUE(WaitForList(frame));
+    ASSERT_EQ(timer.StartsOf(kTimer).size(), 1u);
     Paths list = frame.m_wallPaper.Files();
     timer.Fire(101); // not the rotation timer
     EXPECT_TRUE(setter.applied.empty());
@@ -116,16 +123,19 @@ TEST_F(MainFrameTest, TearDownKillsOnlyARunningTimer) {
     {
         CMainFrame frame(&timer);
         frame.OnCreate();
+        ASSERT_TRUE(WaitForList(frame));
         frame.OnDestroy();
-        EXPECT_EQ(timer.killed, std::vector<std::uintptr_t>{CMainFrame::ROTATION_TIMER_ID});
+        EXPECT_EQ(timer.KillsOf(kTimer),
+                  std::vector<std::uintptr_t>{CMainFrame::ROTATION_TIMER_ID});
         EXPECT_EQ(frame.m_nTimerId, 0u);
     }
     FakeTimerService stopped;
     CMainFrame frame(&stopped);
     frame.OnCreate();
+    ASSERT_TRUE(WaitForList(frame));
     frame.StopRotationTimer();
     frame.OnDestroy();
-    EXPECT_EQ(stopped.killed.size(), 1u); // the stop, not the tear-down
+    EXPECT_EQ(stopped.KillsOf(kTimer).size(), 1u); // the stop, not the tear-down
 }
 
 TEST_F(MainFrameTest, FailedTimerCountsAsStopped) {
@@ -133,15 +143,17 @@ TEST_F(MainFrameTest, FailedTimerCountsAsStopped) {
     timer.failStart = true;
     CMainFrame frame(&timer);
     frame.OnCreate();
-    EXPECT_EQ(timer.started.size(), 1u);
+    ASSERT_TRUE(WaitForList(frame));
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
     EXPECT_EQ(frame.m_nTimerId, 0u);
 }
 
 TEST_F(MainFrameTest, RestartRotationNeedsFolders) {
     CMainFrame frame(&timer);
     frame.OnCreate();
+    ASSERT_TRUE(WaitForList(frame));
     EXPECT_TRUE(frame.RestartRotation());
-    EXPECT_TRUE(timer.started.empty());
+    EXPECT_TRUE(timer.StartsOf(kTimer).empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeNotifyIcon.h"
+#include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/ITimerService.h"
 #include "app/MainFrame.h"
@@ -21,14 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using Op = FakeNotifyIcon::Op;
 
+// The rotation timer's requests; the scan's progress timer is left out.
 class RecordingTimer : public murivo::ITimerService {
 public:
     void SetTickHandler(TickHandler) override {}
     std::uintptr_t SetTimer(std::uintptr_t id, std::uint32_t periodMs) override {
-        periods.push_back(periodMs);
+        if (id == CMainFrame::ROTATION_TIMER_ID)
+            periods.push_back(periodMs);
         return id;
     }
-    void KillTimer(std::uintptr_t) override { ++kills; }
+    void KillTimer(std::uintptr_t id) override {
+        if (id == CMainFrame::ROTATION_TIMER_ID)
+            ++kills;
+    }
     std::vector<std::uint32_t> periods;
     int kills = 0;
 };
@@ -62,7 +68,11 @@ TEST_F(MainFrameTray, CreationAddsTheIconLastWithTheFrameAsItsWindow) {
     EXPECT_EQ(m_frame->OnCreate(), 0);
     ASSERT_EQ(m_tray.requests.size(), 1u);
     EXPECT_EQ(m_tray.requests[0].op, Op::kAdd);
-    EXPECT_EQ(m_timer.periods, (std::vector<std::uint32_t>{60'000})) << "timer before the icon";
+    // The icon is there while the folders are scanned; the rotation starts once the list is.
+    EXPECT_TRUE(m_frame->IsScanning());
+    EXPECT_TRUE(m_timer.periods.empty());
+    ASSERT_TRUE(murivo::WaitForList(*m_frame));
+    EXPECT_EQ(m_timer.periods, (std::vector<std::uint32_t>{60'000}));
     ASSERT_NE(m_frame->m_hTrayIcon, nullptr);
     EXPECT_EQ(m_tray.requests[0].data.hIcon, m_frame->m_hTrayIcon.get());
     EXPECT_EQ(m_frame->m_hTrayIcon->actualSize(QSize(32, 32)), QSize(32, 32));
@@ -77,6 +87,7 @@ TEST_F(MainFrameTray, CreationAddsTheIconLastWithTheFrameAsItsWindow) {
 
 TEST_F(MainFrameTray, LeftDoubleClickRunsTheSettingsDialogThenRestartsTheRotation) {
     m_frame->OnCreate();
+    ASSERT_TRUE(murivo::WaitForList(*m_frame));
     const murivo::MessageTarget window = FrameWindow();
     ASSERT_TRUE(window);
     // The mouse message sits in the low 16 bits; the high bits do not matter.
@@ -109,6 +120,7 @@ TEST_F(MainFrameTray, LeftDoubleClickRunsTheSettingsDialogThenRestartsTheRotatio
 
 TEST_F(MainFrameTray, OtherMouseMessagesLeaveTheRotationAlone) {
     m_frame->OnCreate();
+    ASSERT_TRUE(murivo::WaitForList(*m_frame));
     const murivo::MessageTarget window = FrameWindow();
     ASSERT_TRUE(window);
     // Left press, left release, single click's move, right press: nothing happens.

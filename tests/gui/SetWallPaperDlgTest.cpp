@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "DesktopEntryValue.h"
+#include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "platform/AutoStart.h"
@@ -608,6 +609,7 @@ TEST_F(RunSettingsDialogTest, OkReloadsAndFeedsTheSavedFoldersAfresh) {
             d.OnBnClickedOk();
         });
         EXPECT_TRUE(frame.RunSettingsDialog());
+        ASSERT_TRUE(murivo::WaitForList(frame));
         EXPECT_EQ(frame.m_dataStore.m_folders, std::vector<std::string>{a});
         EXPECT_EQ(frame.m_dataStore.m_nIntervalType, 4);
         EXPECT_EQ(Sorted(frame.m_wallPaper.Files()),

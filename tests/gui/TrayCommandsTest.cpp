@@ -11,6 +11,7 @@
 #include "FakeNotifyIcon.h"
 #include "FakeTimerService.h"
 #include "FakeWallpaperSetter.h"
+#include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
 #include "app/TrayMenu.h"
@@ -85,6 +86,7 @@ protected:
                                     "\nRandom=0\nStartOnBooting=0\nSetupOnStart=0\n" + platform);
         frame = std::make_unique<CMainFrame>(&timer, &tray);
         frame->OnCreate();
+        ASSERT_TRUE(murivo::WaitForList(*frame));
     }
 
     Paths Files() const { return frame->m_wallPaper.Files(); }
@@ -101,21 +103,24 @@ protected:
 
 TEST_F(TrayCommands, PauseThenResumeStartsAFullPeriodAndTheMenuFollows) {
     Start(2);
-    ASSERT_EQ(timer.started.size(), 1u);
+    ASSERT_EQ(timer.StartsOf(kTimer).size(), 1u);
     EXPECT_EQ(HostMenuFirstRow(), "일시 정지");
+    // The icon is in place before the scan's list starts the rotation, which it heard of too.
+    const int refreshesAtStart = tray.hostMenuRefreshes[132];
+    EXPECT_GE(refreshesAtStart, 1);
 
     frame->OnTrayCommand(ID_TRAY_PAUSE);
-    EXPECT_EQ(timer.killed, std::vector<std::uintptr_t>{kTimer});
+    EXPECT_EQ(timer.KillsOf(kTimer), std::vector<std::uintptr_t>{kTimer});
     EXPECT_EQ(frame->m_nTimerId, 0u);
     EXPECT_EQ(HostMenuFirstRow(), "중지해제");
 
     frame->OnTrayCommand(ID_TRAY_PAUSE);
-    EXPECT_EQ(timer.started.back(), std::make_pair(kTimer, std::uint32_t{60'000}));
-    EXPECT_EQ(timer.started.size(), 2u);
+    EXPECT_EQ(timer.StartsOf(kTimer).back(), std::make_pair(kTimer, std::uint32_t{60'000}));
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 2u);
     EXPECT_EQ(frame->m_nTimerId, kTimer);
     EXPECT_EQ(HostMenuFirstRow(), "일시 정지");
     // A host holding a copy of the menu heard of both changes.
-    EXPECT_EQ(tray.hostMenuRefreshes[132], 2);
+    EXPECT_EQ(tray.hostMenuRefreshes[132], refreshesAtStart + 2);
     EXPECT_TRUE(setter.applied.empty());
 }
 
@@ -127,16 +132,16 @@ TEST_F(TrayCommands, ResumeOfTypeTenChangesOnceAndStaysStopped) {
         frame->OnTrayCommand(ID_TRAY_PAUSE);
     }
     EXPECT_EQ(setter.applied, (Paths{Files()[1], Files()[2], Files()[0]}));
-    EXPECT_TRUE(timer.started.empty());
+    EXPECT_TRUE(timer.StartsOf(kTimer).empty());
     EXPECT_EQ(frame->m_nTimerId, 0u);
 }
 
 TEST_F(TrayCommands, ResumeWithoutFoldersStartsATimerWhoseTicksChangeNothing) {
     Start(0, false);
     ASSERT_EQ(frame->m_dataStore.m_nFolderCount, 0);
-    EXPECT_TRUE(timer.started.empty());
+    EXPECT_TRUE(timer.StartsOf(kTimer).empty());
     frame->OnTrayCommand(ID_TRAY_PAUSE);
-    EXPECT_EQ(timer.started,
+    EXPECT_EQ(timer.StartsOf(kTimer),
               (std::vector<std::pair<std::uintptr_t, std::uint32_t>>{{kTimer, 10'000}}));
     timer.Fire(kTimer);
     EXPECT_TRUE(setter.applied.empty());
@@ -148,8 +153,8 @@ TEST_F(TrayCommands, NextAndPreviousLeaveTheTimerAlone) {
     frame->OnTrayCommand(ID_TRAY_NEXT);
     frame->OnTrayCommand(ID_TRAY_PREV);
     EXPECT_EQ(setter.applied, (Paths{Files()[1], Files()[2], Files()[1]}));
-    EXPECT_EQ(timer.started.size(), 1u);
-    EXPECT_TRUE(timer.killed.empty());
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
+    EXPECT_TRUE(timer.KillsOf(kTimer).empty());
     EXPECT_EQ(frame->m_nTimerId, kTimer);
 }
 
@@ -160,8 +165,8 @@ TEST_F(TrayCommands, DismissedMenuAndUnknownIdsDoNothing) {
     frame->OnTrayMenuCommand();
     QCoreApplication::processEvents();
     EXPECT_TRUE(setter.applied.empty());
-    EXPECT_EQ(timer.started.size(), 1u);
-    EXPECT_TRUE(timer.killed.empty());
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
+    EXPECT_TRUE(timer.KillsOf(kTimer).empty());
     EXPECT_EQ(frame->m_pNaviDlg, nullptr);
     EXPECT_TRUE(opened.empty());
 }
@@ -169,7 +174,7 @@ TEST_F(TrayCommands, DismissedMenuAndUnknownIdsDoNothing) {
 TEST_F(TrayCommands, NavigationStopsTheRotationAndMakesOneDialogForTheProgramsLife) {
     Start(3);
     frame->OnTrayCommand(ID_TRAY_NAVIGATE);
-    EXPECT_EQ(timer.killed.size(), 1u);
+    EXPECT_EQ(timer.KillsOf(kTimer).size(), 1u);
     EXPECT_EQ(frame->m_nTimerId, 0u);
     QPointer<CWallNaviDlg> dialog = frame->m_pNaviDlg;
     ASSERT_NE(dialog, nullptr);
@@ -190,7 +195,7 @@ TEST_F(TrayCommands, NavigationStopsTheRotationAndMakesOneDialogForTheProgramsLi
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->m_pWallPaper, &frame->m_wallPaper);
     EXPECT_EQ(frame->m_nTimerId, 0u);
-    EXPECT_EQ(timer.killed.size(), 2u);
+    EXPECT_EQ(timer.KillsOf(kTimer).size(), 2u);
     int dialogs = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
         dialogs += qobject_cast<CWallNaviDlg*>(window) != nullptr ? 1 : 0;
@@ -240,7 +245,7 @@ TEST_F(TrayCommands, ExitPostsTheCloseAndNothingRunsAfterIt) {
     frame->OnTrayCommand(ID_APP_EXIT);
     QCoreApplication::processEvents();
     EXPECT_EQ(destroyed.count(), 1);
-    EXPECT_EQ(timer.killed, std::vector<std::uintptr_t>{kTimer});
+    EXPECT_EQ(timer.KillsOf(kTimer), std::vector<std::uintptr_t>{kTimer});
     EXPECT_TRUE(setter.applied.empty()) << "a command ran while the program was ending";
 }
 
@@ -290,8 +295,8 @@ TEST_F(TrayCommands, SettingsCancelledStillResumesAPausedRotation) {
     SettingsCanceller canceller;
     frame->OnTrayCommand(ID_TRAY_SETTINGS);
     EXPECT_EQ(canceller.seen, 1);
-    EXPECT_EQ(timer.started.size(), 2u);
-    EXPECT_EQ(timer.started.back(), std::make_pair(kTimer, std::uint32_t{600'000}));
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 2u);
+    EXPECT_EQ(timer.StartsOf(kTimer).back(), std::make_pair(kTimer, std::uint32_t{600'000}));
     EXPECT_NE(frame->m_nTimerId, 0u);
 }
 
@@ -304,17 +309,19 @@ TEST_F(TrayCommands, ASecondSettingsRequestLeavesTheRotationToTheFirst) {
     QObject::connect(&second, &QTimer::timeout, [&] {
         CSetWallPaperDlg* open = CSetWallPaperDlg::OpenInstance();
         ASSERT_NE(open, nullptr);
-        startsBefore = timer.started.size();
+        startsBefore = timer.StartsOf(kTimer).size();
         // The double-click or menu while the dialog is open: it only comes forward.
         frame->OnTrayIconNotify(132, 0x0203);
-        stoppedWhileOpen = frame->m_nTimerId == 0 && timer.started.size() == startsBefore &&
+        stoppedWhileOpen = frame->m_nTimerId == 0 &&
+                           timer.StartsOf(kTimer).size() == startsBefore &&
                            CSetWallPaperDlg::OpenInstance() == open;
         open->reject();
     });
     second.start(20);
     frame->OnTrayCommand(ID_TRAY_SETTINGS);
     EXPECT_TRUE(stoppedWhileOpen);
-    EXPECT_EQ(timer.started.size(), startsBefore + 1); // one restart, from the first request
+    EXPECT_EQ(timer.StartsOf(kTimer).size(),
+              startsBefore + 1); // one restart, from the first request
     EXPECT_NE(frame->m_nTimerId, 0u);
 }
 
@@ -380,7 +387,7 @@ TEST_F(TrayCommands, RightButtonReleaseShowsTheMenuAndRunsThePickOnce) {
     EXPECT_EQ(escape.texts.at(0), "중지해제");
     QCoreApplication::processEvents();
     EXPECT_EQ(setter.applied.size(), 1u);
-    EXPECT_EQ(timer.started.size(), 1u);
+    EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
 }
 
 } // namespace

@@ -20,6 +20,24 @@ public:
         if (m_handler)
             m_handler(id);
     }
+    // The periods asked of one timer, and how often it was killed: the frame runs the rotation
+    // timer and, while it scans, a progress timer.
+    std::vector<std::pair<std::uintptr_t, std::uint32_t>> StartsOf(std::uintptr_t id) const {
+        std::vector<std::pair<std::uintptr_t, std::uint32_t>> starts;
+        for (const auto& start : started) {
+            if (start.first == id)
+                starts.push_back(start);
+        }
+        return starts;
+    }
+    std::vector<std::uintptr_t> KillsOf(std::uintptr_t id) const {
+        std::vector<std::uintptr_t> kills;
+        for (std::uintptr_t kill : killed) {
+            if (kill == id)
+                kills.push_back(kill);
+        }
+        return kills;
+    }
 
     std::vector<std::pair<std::uintptr_t, std::uint32_t>> started;
     std::vector<std::uintptr_t> killed;

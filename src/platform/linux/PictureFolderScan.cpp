@@ -33,7 +33,10 @@ void Scan(std::string& folder, std::set<FolderId>& entered, IPictureScanSink& ou
     const size_t base = folder.size();
     folder += '/';
     errno = 0;
-    while (dirent* entry = readdir(dir)) {
+    while (!out.Stopped()) {
+        dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;

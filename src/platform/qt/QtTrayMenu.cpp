@@ -43,8 +43,12 @@ void FillQtMenu(QMenu& menu, const std::vector<TrayMenuItem>& rows) {
     const QList<QAction*> actions = menu.actions();
     if (SameShape(actions, shown)) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i]->flags == TrayMenuItem::kMfString)
-                actions[static_cast<qsizetype>(i)]->setText(Label(*shown[i]));
+            QAction* action = actions[static_cast<qsizetype>(i)];
+            const QString label =
+                shown[i]->flags == TrayMenuItem::kMfString ? Label(*shown[i]) : QString();
+            // An unchanged label is left alone: setting it makes the menu lay itself out anew.
+            if (!action->isSeparator() && action->text() != label)
+                action->setText(label);
         }
         return;
     }

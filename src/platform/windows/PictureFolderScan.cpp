@@ -25,7 +25,7 @@ void Scan(const fs::path& folder, std::set<fs::path>& entered, IPictureScanSink&
     fs::directory_iterator it(folder, ec);
     if (ec)
         return;
-    for (const fs::directory_iterator end; it != end;) {
+    for (const fs::directory_iterator end; it != end && !out.Stopped();) {
         const fs::directory_entry& entry = *it;
         std::error_code typeError;
         if (entry.is_directory(typeError)) {
