@@ -37,11 +37,16 @@ BackgroundScan::BackgroundScan(Post post) : m_channel(std::make_shared<Channel>(
 }
 
 BackgroundScan::~BackgroundScan() {
+    Shutdown();
+}
+
+bool BackgroundScan::Shutdown() {
+    m_current.reset();
     std::unique_lock lock(m_channel->mutex);
     m_channel->closed = true;
     for (Worker& worker : m_workers)
         worker.job->control.stop = true;
-    m_channel->ended.wait_for(lock, kStopWait, [this] {
+    const bool allEnded = m_channel->ended.wait_for(lock, kStopWait, [this] {
         for (const Worker& worker : m_workers) {
             if (!worker.job->ended)
                 return false;
@@ -54,6 +59,8 @@ BackgroundScan::~BackgroundScan() {
         else
             worker.thread.detach(); // it holds what it uses, and the closed channel
     }
+    m_workers.clear();
+    return allEnded;
 }
 
 void BackgroundScan::Start(std::vector<fs::path> folders, Ready ready) {

@@ -22,8 +22,8 @@ public:
     // Runs on the owner's thread with the finished list, which it may take (CWallPaper::Swap).
     using Ready = std::function<void(CWallPaper& list)>;
 
-    // How long the destructor waits for a scan to notice that it was called off. A scan blocked
-    // in a folder that does not answer (a network share gone away) is left to end by itself.
+    // How long Shutdown waits for a scan to notice that it was called off. A scan blocked in a
+    // folder that does not answer (a network share gone away) is left to end by itself.
     static constexpr std::chrono::milliseconds kStopWait{1500};
 
     explicit BackgroundScan(Post post);
@@ -36,6 +36,9 @@ public:
     void Start(std::vector<std::filesystem::path> folders, Ready ready);
     // Calls off the scan under way; nothing is delivered for it.
     void Cancel();
+    // Calls off every scan and waits for their threads, at most kStopWait; whether all of them
+    // ended. Nothing is delivered from then on. The destructor does it too.
+    bool Shutdown();
     // Whether a scan has started and its list has not been delivered yet.
     bool Running() const { return m_current != nullptr; }
     // The pictures the scan under way has found so far; 0 when none runs.

@@ -107,7 +107,7 @@ void CMainFrame::OnDestroy() {
     m_bDestroyed = true;
     DestroyNaviDlg();
     // A list that is still being scanned is not wanted any more; its thread stops at once.
-    CancelListScan();
+    EndListScans();
     StopRotationTimer();
     DestroyTrayIconImage();
 }

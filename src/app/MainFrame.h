@@ -54,6 +54,8 @@ public:
     // Whether the folders are being scanned for a new list; the list in m_wallPaper stays in use
     // until the new one takes its place.
     bool IsScanning() const { return m_listScan.Running(); }
+    // The pictures that scan has found so far.
+    std::size_t ScannedPictures() const { return m_listScan.Found(); }
 
     CWallPaper m_wallPaper;
     std::uintptr_t m_nTimerId = 0;
@@ -88,6 +90,8 @@ private:
     void StartListScan();
     void OnListReady(CWallPaper& list);
     void CancelListScan();
+    // At tear-down: no scan is left running.
+    void EndListScans();
     void ShowScanProgress();
     void EndScanProgress();
     // The steps of RestartRotation once the list is complete.

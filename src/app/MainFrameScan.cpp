@@ -11,7 +11,7 @@
 // The folder scan's part of the frame: the list is built on a thread of its own, so the icon,
 // the menu and the dialogs answer while a large or slow tree is read.
 
-Q_LOGGING_CATEGORY(lcScan, "murivo.scan", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcScan, "murivo.scan", QtWarningMsg)
 
 namespace {
 
@@ -48,6 +48,12 @@ void CMainFrame::CancelListScan() {
     qCInfo(lcScan) << "scan called off after" << MillisecondsSince(m_scanStart) << "ms";
 }
 
+void CMainFrame::EndListScans() {
+    CancelListScan();
+    if (!m_listScan.Shutdown())
+        qCWarning(lcScan) << "a folder scan did not stop in time; the program ends without it";
+}
+
 void CMainFrame::OnListReady(CWallPaper& list) {
     m_wallPaper.Swap(list);
     EndScanProgress();
@@ -70,7 +76,9 @@ void CMainFrame::ShowScanProgress() {
     if (!IsScanning())
         return;
     m_scanProgressShown = true;
-    const QString found = QLocale().toString(static_cast<qulonglong>(m_listScan.Found()));
+    const std::size_t count = m_listScan.Found();
+    qCDebug(lcScan) << count << "pictures found so far";
+    const QString found = QLocale().toString(static_cast<qulonglong>(count));
     m_trayIcon.SetTipText(
         murivo::Translated(murivo::TextId::kTrayScanProgress).arg(found).toStdU16String());
 }
