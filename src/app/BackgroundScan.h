@@ -22,9 +22,11 @@ public:
     // Runs on the owner's thread with the finished list, which it may take (CWallPaper::Swap).
     using Ready = std::function<void(CWallPaper& list)>;
 
-    // How long Shutdown waits for a scan to notice that it was called off. A scan blocked in a
-    // folder that does not answer (a network share gone away) is left to end by itself.
-    static constexpr std::chrono::milliseconds kStopWait{1500};
+    // How long Shutdown waits for a scan to notice that it was called off: a scan stops at its
+    // next entry, and one blocked in a folder that does not answer (a network share gone away) is
+    // left to end by itself, so that the program still ends well within the 1.5 s a termination
+    // signal gives it (SignalBridge::kWatchdogMs).
+    static constexpr std::chrono::milliseconds kStopWait{1000};
 
     explicit BackgroundScan(Post post);
     ~BackgroundScan();
