@@ -151,11 +151,19 @@ void CMurivoApp::CreateFrame() {
     PutOnSessionBus();
     m_pMainWnd->OnCreate();
     // A user who saw no settings dialog at start and has nothing to rotate is told where to
-    // choose the folders.
-    murivo::ShowStartNotice(m_pMainWnd->m_dataStore, m_pMainWnd->m_wallPaper, m_app.get(), [this] {
-        if (m_pMainWnd != nullptr)
-            m_pMainWnd->OnTrayCommand(ID_TRAY_SETTINGS);
-    });
+    // choose the folders, once the start's scan has told whether there is anything.
+    const auto showStartNotice = [this] {
+        murivo::ShowStartNotice(m_pMainWnd->m_dataStore, m_pMainWnd->m_wallPaper, m_app.get(),
+                                [this] {
+                                    if (m_pMainWnd != nullptr)
+                                        m_pMainWnd->OnTrayCommand(ID_TRAY_SETTINGS);
+                                });
+    };
+    if (m_pMainWnd->IsScanning())
+        QObject::connect(m_pMainWnd, &CMainFrame::listReady, m_app.get(), showStartNotice,
+                         Qt::SingleShotConnection);
+    else
+        showStartNotice();
     // A user who saw no settings dialog at start and gets no icon would see nothing at all.
     if (!m_pMainWnd->m_dataStore.m_bSetupOnStart) {
         new murivo::TrayAbsenceNotice(

@@ -34,8 +34,8 @@ class ScanOffTheEventLoop(harness.DesktopTestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tree_parent)
 
-    def start_scanning(self):
-        ini = harness.write_ini(os.path.join(self.desk.tmp, "murivo.ini"), [self.tree] * NAMINGS,
+    def start_scanning(self, namings=NAMINGS):
+        ini = harness.write_ini(os.path.join(self.desk.tmp, "murivo.ini"), [self.tree] * namings,
                                 interval=2)
         harness.start_tint2(self.desk)
         proc, log = harness.spawn_logged(self.desk, [harness.MURIVO_BIN, "--config", ini],
@@ -75,6 +75,14 @@ class ScanOffTheEventLoop(harness.DesktopTestCase):
         self.assertEqual([line for line in lines if "did not stop" in line or "scan done" in line], [])
         self.assertIn("murivo.tray: delete icon 132 ok", harness.read_text(log).splitlines())
         self.assertEqual(harness.app_windows(self.desk), [])
+
+    def test_the_start_notice_waits_for_the_list(self):
+        # A start whose folders hold pictures has nothing to tell, though its list comes late.
+        proc, log, _ = self.start_scanning(namings=20)
+        wait_for(lambda: "murivo.scan: scan done: 2000 pictures" in " ".join(self.scan_lines(log)),
+                 timeout=60, what="the end of the scan")
+        self.assertEqual(self.stop(proc), 0)
+        self.assertNotIn("폴더에 배경으로 쓸 그림이 없습니다", harness.read_text(log))
 
 
 if __name__ == "__main__":
