@@ -345,6 +345,7 @@ public:
             if (menu == nullptr || !menu->isVisible())
                 return;
             ++shown;
+            menus.push_back(menu);
             for (const QAction* action : menu->actions())
                 texts.push_back(action->isSeparator() ? "" : action->text().toStdString());
             m_pick(*menu);
@@ -352,6 +353,7 @@ public:
         m_timer.start(10);
     }
     int shown = 0;
+    std::vector<const QMenu*> menus;
     std::vector<std::string> texts;
 
 private:
@@ -364,6 +366,7 @@ TEST_F(TrayCommands, RightButtonReleaseShowsTheMenuAndRunsThePickOnce) {
     ASSERT_FALSE(tray.requests.empty());
     const murivo::MessageTarget window = tray.requests[0].data.hWnd;
     frame->OnTrayCommand(ID_TRAY_PAUSE);
+    const QMenu* firstMenu = nullptr;
     {
         PopupPicker picker([](QMenu& menu) {
             menu.setActiveAction(menu.actions().at(3));
@@ -375,6 +378,7 @@ TEST_F(TrayCommands, RightButtonReleaseShowsTheMenuAndRunsThePickOnce) {
                                                           "", "다음 배경으로", "이전 배경으로",
                                                           "윈도우 바탕화면 빠른 탐색", "",
                                                           "프로그램 업데이트 확인", "종료"}));
+        firstMenu = picker.menus.at(0);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(setter.applied, Paths{Files()[1]});
@@ -385,6 +389,8 @@ TEST_F(TrayCommands, RightButtonReleaseShowsTheMenuAndRunsThePickOnce) {
     EXPECT_EQ(window(0x807B, 132, 0x0205), 1);
     EXPECT_EQ(escape.shown, 1);
     EXPECT_EQ(escape.texts.at(0), "중지해제");
+    // The menu was made once; the second showing only relabelled it.
+    EXPECT_EQ(escape.menus, std::vector<const QMenu*>{firstMenu});
     QCoreApplication::processEvents();
     EXPECT_EQ(setter.applied.size(), 1u);
     EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
