@@ -14,6 +14,7 @@ namespace murivo {
 
 struct BackgroundScan::Job {
     std::vector<fs::path> folders;
+    bool shuffle = false;
     Ready ready;
     ScanControl control;
     CWallPaper list;
@@ -63,11 +64,12 @@ bool BackgroundScan::Shutdown() {
     return allEnded;
 }
 
-void BackgroundScan::Start(std::vector<fs::path> folders, Ready ready) {
+void BackgroundScan::Start(std::vector<fs::path> folders, bool shuffle, Ready ready) {
     Cancel();
     JoinFinished();
     auto job = std::make_shared<Job>();
     job->folders = std::move(folders);
+    job->shuffle = shuffle;
     job->ready = std::move(ready);
     m_current = job;
     try {
@@ -99,6 +101,8 @@ void BackgroundScan::Run(const std::shared_ptr<Channel>& channel, const std::sha
             break;
         job->list.AddFolder(folder, job->control);
     }
+    if (job->shuffle && !job->control.stop)
+        job->list.Shuffle();
     job->finished = true;
     std::lock_guard lock(channel->mutex);
     if (!channel->closed && !job->control.stop) {

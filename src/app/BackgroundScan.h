@@ -33,9 +33,10 @@ public:
     BackgroundScan(const BackgroundScan&) = delete;
     BackgroundScan& operator=(const BackgroundScan&) = delete;
 
-    // Scans `folders` in order, as CWallPaper::AddFolder does for each. An earlier scan still
-    // under way is called off, and its list is never delivered.
-    void Start(std::vector<std::filesystem::path> folders, Ready ready);
+    // Scans `folders` in order, as CWallPaper::AddFolder does for each, then shuffles the list
+    // when asked (CWallPaper::Shuffle, off the owner's thread too). An earlier scan still under
+    // way is called off, and its list is never delivered.
+    void Start(std::vector<std::filesystem::path> folders, bool shuffle, Ready ready);
     // Calls off the scan under way; nothing is delivered for it.
     void Cancel();
     // Calls off every scan and waits for their threads, at most kStopWait; whether all of them

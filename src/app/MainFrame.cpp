@@ -72,7 +72,7 @@ void CMainFrame::StopRotationTimer() {
 
 bool CMainFrame::RestartRotation() {
     if (!IsScanning()) {
-        RestartRotationNow();
+        RestartRotationNow(true);
         return true;
     }
     // The list is being scanned anew: the rotation starts afresh once it is ready, and until then
@@ -87,8 +87,8 @@ bool CMainFrame::RestartRotation() {
     return true;
 }
 
-void CMainFrame::RestartRotationNow() {
-    if (m_dataStore.m_bRandom)
+void CMainFrame::RestartRotationNow(bool shuffle) {
+    if (shuffle && m_dataStore.m_bRandom)
         m_wallPaper.Shuffle();
     if (m_dataStore.m_nFolderCount > 0)
         StartRotationTimer(m_dataStore.m_nIntervalType);

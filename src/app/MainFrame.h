@@ -94,8 +94,9 @@ private:
     void EndListScans();
     void ShowScanProgress();
     void EndScanProgress();
-    // The steps of RestartRotation once the list is complete.
-    void RestartRotationNow();
+    // The steps of RestartRotation once the list is complete; `shuffle` false for a list that
+    // its scan has shuffled already.
+    void RestartRotationNow(bool shuffle);
 
     std::unique_ptr<murivo::ITimerService> m_ownTimer;
     murivo::ITimerService* m_timer = nullptr;

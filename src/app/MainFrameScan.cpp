@@ -36,7 +36,9 @@ void CMainFrame::StartListScan() {
     if (IsScanning())
         qCInfo(lcScan) << "the scan under way is called off for a new one";
     qCInfo(lcScan) << "scanning" << folders.size() << "folders";
-    m_listScan.Start(std::move(folders), [this](CWallPaper& list) { OnListReady(list); });
+    // A large list shuffles in tens of milliseconds: that is done beside the loop as well.
+    m_listScan.Start(std::move(folders), m_dataStore.m_bRandom,
+                     [this](CWallPaper& list) { OnListReady(list); });
     m_scanTicking = m_timer->SetTimer(kScanProgressTimerId, kScanProgressPeriodMs) != 0;
 }
 
@@ -65,7 +67,7 @@ void CMainFrame::OnListReady(CWallPaper& list) {
             m_timer->KillTimer(m_nTimerId);
             m_nTimerId = 0;
         }
-        RestartRotationNow();
+        RestartRotationNow(false); // shuffled beside the loop, when the option is on
     } else if (m_nTimerId != 0) {
         m_wallPaper.PrefetchNext(); // the next tick's picture is from the new list
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -95,7 +96,7 @@ TEST(BackgroundScan, DeliversTheListOfEveryFolderInOrderOnTheOwnersThread) {
     TaskQueue loop;
     Deliveries delivered;
     BackgroundScan scan(loop.Poster());
-    scan.Start(folders, delivered.Recorder());
+    scan.Start(folders, false, delivered.Recorder());
     EXPECT_TRUE(scan.Running());
     ASSERT_TRUE(loop.WaitForPosted(1));
     // Finished but not delivered: the count is the whole list's, and it still counts as running.
@@ -111,6 +112,26 @@ TEST(BackgroundScan, DeliversTheListOfEveryFolderInOrderOnTheOwnersThread) {
     EXPECT_EQ(scan.Found(), 0u);
 }
 
+TEST(BackgroundScan, ShufflesTheListWhenAsked) {
+    TestFolder dir;
+    // Enough pictures that a shuffle leaving the order as found is out of the question.
+    for (int i = 0; i < 64; ++i)
+        dir.Write("a/" + std::to_string(i) + ".jpg");
+    TaskQueue loop;
+    Deliveries delivered;
+    BackgroundScan scan(loop.Poster());
+    scan.Start({dir / "a"}, true, delivered.Recorder());
+    ASSERT_TRUE(loop.WaitForPosted(1));
+    loop.RunAll();
+    ASSERT_EQ(delivered.lists.size(), 1u);
+    const Paths found = Scanned({dir / "a"});
+    EXPECT_NE(delivered.lists[0], found);
+    Paths sorted = delivered.lists[0], expected = found;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+}
+
 TEST(BackgroundScan, ANewerScanDropsTheOlderList) {
     TestFolder dir;
     dir.Write("old/1.jpg");
@@ -118,10 +139,10 @@ TEST(BackgroundScan, ANewerScanDropsTheOlderList) {
     TaskQueue loop;
     Deliveries delivered;
     BackgroundScan scan(loop.Poster());
-    scan.Start({dir / "old"}, delivered.Recorder());
+    scan.Start({dir / "old"}, false, delivered.Recorder());
     // The older list is on its way to the loop when the newer scan starts.
     ASSERT_TRUE(loop.WaitForPosted(1));
-    scan.Start({dir / "new"}, delivered.Recorder());
+    scan.Start({dir / "new"}, false, delivered.Recorder());
     ASSERT_TRUE(loop.WaitForPosted(2));
     loop.RunAll();
     EXPECT_EQ(delivered.lists, std::vector<Paths>{Paths{dir / "new" / "2.jpg"}});
@@ -137,7 +158,7 @@ TEST(BackgroundScan, ACancelledScanStopsAtOnceAndDeliversNothing) {
     TaskQueue loop;
     Deliveries delivered;
     BackgroundScan scan(loop.Poster());
-    scan.Start(folders, delivered.Recorder());
+    scan.Start(folders, false, delivered.Recorder());
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (scan.Found() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
@@ -157,7 +178,7 @@ TEST(BackgroundScan, AListOnItsWayWhenTheOwnerGoesIsNotDelivered) {
     TaskQueue loop;
     Deliveries delivered;
     auto scan = std::make_unique<BackgroundScan>(loop.Poster());
-    scan->Start({dir / "a"}, delivered.Recorder());
+    scan->Start({dir / "a"}, false, delivered.Recorder());
     ASSERT_TRUE(loop.WaitForPosted(1));
     scan.reset();
     EXPECT_EQ(loop.Pending(), 1u);
@@ -172,7 +193,7 @@ TEST(BackgroundScan, ScansMayFollowOneAnotherWithoutEnd) {
     Deliveries delivered;
     BackgroundScan scan(loop.Poster());
     for (std::size_t round = 1; round <= 20; ++round) {
-        scan.Start({dir / "a"}, delivered.Recorder());
+        scan.Start({dir / "a"}, false, delivered.Recorder());
         ASSERT_TRUE(loop.WaitForPosted(round));
         loop.RunAll();
     }
