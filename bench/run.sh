@@ -1,6 +1,8 @@
 #!/bin/sh
 # Measures Murivo side by side with the usual tools, in one run:
-#   scan:    `murivo --list` against find on a 200,000-entry tree (target: at most 1.0x find)
+#   scan:    `murivo --list` against find on a 200,000-entry tree, interleaved (target: at most
+#            0.5x find), and the running program's event loop while its folders are scanned
+#            (bench/scan_bench.py: the icon within 100 ms, no stall over 16 ms)
 #   shuffle: one Shuffle of 1,000,000 entries (target: under 50 ms)
 #   x11:     the plain-X11 wallpaper against feh, xwallpaper and hsetroot: one set, one change in
 #            the running program, tick latency, event loop stalls, threads, context switches and
@@ -38,12 +40,8 @@ Folder 00=$work/tree
 Random=0
 INI
 
-echo "== scan: murivo --list vs find"
-hyperfine --warmup 2 --runs 10 -N \
-    "$build/src/murivo --config $work/m.ini --list" \
-    "find $work/tree -type f ( -iname *.jpg -o -iname *.bmp )" 2>&1 | sed 's/^/  /'
-echo "  (same output: $(cmp -s "$("$build/src/murivo" --config "$work/m.ini" --list >"$work/a"; echo "$work/a")" \
-    "$(find "$work/tree" -type f \( -iname '*.jpg' -o -iname '*.bmp' \) >"$work/b"; echo "$work/b")" && echo yes || echo no))"
+echo "== scan: murivo --list vs find, and the event loop during the program's scans"
+/usr/bin/python3 "$top/bench/scan_bench.py" "$build" "$work/tree" "$work" "${RUNS:-15}"
 
 echo "== memory: peak RSS of murivo --list vs find"
 /usr/bin/python3 "$top/bench/list_rss.py" "$build/src/murivo" "$work/tree" "$work"

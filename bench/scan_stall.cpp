@@ -4,7 +4,8 @@
 //   murivo_bench_scan_stall SETTINGS_FILE
 //     Creates the frame the way the program does, then presses OK in the settings dialog once the
 //     start's list is ready, so that the same folders are scanned again. A 1 ms probe timer
-//     measures the event loop's longest stall while each scan runs. Prints one JSON object:
+//     measures the event loop's longest stall while each scan runs (from OnCreate's return, and
+//     from the settings command's return, until the list is in use). Prints one JSON object:
 //     how long OnCreate took (the icon is added at its end), how long each scan took until its
 //     list was in use, how long the settings command took from OK until it returned, the longest
 //     stalls, and the pictures found.
@@ -42,6 +43,12 @@ public:
         m_last = Clock::now();
         m_timer.start(1);
     }
+    // Measures from now on, afresh.
+    void Restart() {
+        m_last = Clock::now();
+        longest = 0;
+        measuring = true;
+    }
     bool measuring = false;
     double longest = 0;
 
@@ -67,7 +74,7 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     frame.OnCreate();
     const double createMs = Ms(Clock::now() - start);
-    probe.measuring = true;
+    probe.Restart();
     double startScanMs = 0, okMs = 0, okScanMs = 0, startStall = 0;
     Clock::time_point okAt;
     int lists = 0;
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
         if (++lists == 1) {
             startScanMs = Ms(Clock::now() - start);
             startStall = probe.longest;
-            probe.longest = 0;
+            probe.measuring = false;
             QTimer::singleShot(0, [&] {
                 QTimer::singleShot(0, [&] {
                     if (CSetWallPaperDlg* dialog = CSetWallPaperDlg::OpenInstance()) {
@@ -85,6 +92,8 @@ int main(int argc, char** argv) {
                 });
                 frame.OnTrayCommand(ID_TRAY_SETTINGS);
                 okMs = Ms(Clock::now() - okAt);
+                // The dialog's own work is behind; from here on the loop only waits for the scan.
+                probe.Restart();
             });
         } else {
             okScanMs = Ms(Clock::now() - okAt);

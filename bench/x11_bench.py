@@ -3,15 +3,19 @@
 
 Usage: bench/x11_bench.py BUILD_DIR [RUNS]
 
-On a private Xvfb (1280x800), with pictures made by ImageMagick:
+On a private Xvfb at 1920x1080, then again at 1280x800 (where a 6000x4000 JPEG decodes at a
+smaller scale), with pictures made by ImageMagick:
   - one set as a whole process (murivo_bench_x11_set) against the peers' whole processes:
-    a 6000x4000 JPEG, and a 4000x3000 BMP (CPU time and peak RSS);
+    a 6000x4000 JPEG, and a 4000x3000 BMP (wall and CPU time, the X server's CPU time beside
+    each process's, peak RSS);
   - the cost of one change inside the running program (murivo_bench_x11_rotate cost) against
-    xwallpaper's whole process, for a 1920x1080 JPEG;
+    xwallpaper's whole process, for a 1920x1080 JPEG, the X server's work included on both sides;
   - tick -> new _XROOTPMAP_ID and the event loop's longest stall (murivo_bench_x11_rotate rotate);
-  - the real program rotating 6000x4000 pictures every second: threads, context switches per
-    change and between ticks, RSS between ticks against idle, read from /proc.
+  - the real program rotating 6000x4000 pictures every second, its icon docked in tint2:
+    threads, context switches per change and between ticks, RSS between ticks against idle,
+    read from /proc.
 Every comparison runs its commands interleaved, RUNS rounds (default 15), and takes medians.
+feh runs with a scratch HOME, so its ~/.fehbg goes there.
 """
 import json
 import os
@@ -50,47 +54,63 @@ def start_xvfb(width, height):
     return server, ":" + number.decode().strip()
 
 
-def run_measured(argv, env):
-    """Runs argv to its end: (wall ms, CPU ms, peak RSS KiB)."""
+def server_cpu_ms(pid):
+    """The CPU time the X server has used so far, from the scheduler's own count (ns)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e6
+
+
+def run_measured(argv, env, server):
+    """Runs argv to its end: (wall ms, CPU ms, peak RSS KiB, the X server's CPU ms meanwhile)."""
+    server_before = server_cpu_ms(server)
     start = time.perf_counter()
     child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
     wall = (time.perf_counter() - start) * 1000
+    server_cpu = server_cpu_ms(server) - server_before
     child.returncode = os.waitstatus_to_exitcode(status)
     errors = child.stderr.read().decode(errors="replace")
     child.stderr.close()
     if child.returncode != 0:
         die(f"{argv[0]} failed ({child.returncode}): {errors}")
-    return wall, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss, server_cpu
 
 
-def interleaved(commands, env, runs):
-    """Each command once per round, in turn; medians of wall, CPU and peak RSS per command."""
+def interleaved(commands, server, runs):
+    """Each command once per round, in turn; medians of wall, CPU, peak RSS and the server's CPU
+    per command. A command is (argv, env)."""
     samples = {name: [] for name in commands}
-    for name, argv in commands.items():  # warm the page cache and the server
-        run_measured(argv, env)
+    for name, (argv, env) in commands.items():  # warm the page cache and the server
+        run_measured(argv, env, server)
     for _ in range(runs):
-        for name, argv in commands.items():
-            samples[name].append(run_measured(argv, env))
-    return {name: tuple(statistics.median(s[i] for s in values) for i in range(3))
+        for name, (argv, env) in commands.items():
+            samples[name].append(run_measured(argv, env, server))
+    return {name: tuple(statistics.median(s[i] for s in values) for i in range(4))
             for name, values in samples.items()}
 
 
-def in_process_cost(tool, picture, peer, env, runs):
-    """Murivo's in-process cost of one change, interleaved with the peer's whole process."""
-    murivo_wall, murivo_cpu, peer_wall, peer_cpu = [], [], [], []
-    run_measured(peer, env)
+def in_process_cost(tool, picture, peer, env, server, runs):
+    """Murivo's in-process cost of one change, interleaved with the peer's whole process: (wall,
+    CPU, CPU with the server's) for each. The tool prepares and publishes 3 times per run; the
+    server's CPU over its whole run (its connection's setup too) is shared out over the 3."""
+    murivo_wall, murivo_cpu, murivo_all, peer_wall, peer_cpu, peer_all = [], [], [], [], [], []
+    run_measured(peer, env, server)
     for _ in range(runs):
+        server_before = server_cpu_ms(server)
         out = subprocess.run([tool, "cost", picture, "3"], env=env, check=True,
                              capture_output=True, text=True).stdout
+        server_share = (server_cpu_ms(server) - server_before) / 3
         figures = json.loads(out.strip())
         murivo_wall.append(figures["wall_median_ms"])
         murivo_cpu.append(figures["cpu_median_ms"])
-        wall, cpu, _ = run_measured(peer, env)
+        murivo_all.append(figures["cpu_median_ms"] + server_share)
+        wall, cpu, _, server_cpu = run_measured(peer, env, server)
         peer_wall.append(wall)
         peer_cpu.append(cpu)
+        peer_all.append(cpu + server_cpu)
     m = statistics.median
-    return (m(murivo_wall), m(murivo_cpu)), (m(peer_wall), m(peer_cpu))
+    return ((m(murivo_wall), m(murivo_cpu), m(murivo_all)),
+            (m(peer_wall), m(peer_cpu), m(peer_all)))
 
 
 def children(pid):
@@ -224,69 +244,81 @@ def rotation_figures(samples, changes):
     }
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        die(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 15
-    set_tool = os.path.join(build, "bench", "murivo_bench_x11_set")
-    rotate_tool = os.path.join(build, "bench", "murivo_bench_x11_rotate")
-    murivo = os.path.join(build, "src", "murivo")
-    for tool in (set_tool, rotate_tool, murivo):
-        if not os.access(tool, os.X_OK):
-            die(f"{tool} is missing: build first")
-    for tool in ("Xvfb", "convert", "feh", "xwallpaper", "hsetroot", "xprop", "dbus-run-session"):
-        if not shutil.which(tool):
-            die(f"{tool} is not installed (scripts/setup.sh installs it)")
+TINT2RC = """panel_items = S
+panel_size = 100% 30
+panel_position = bottom center horizontal
+systray_padding = 2 2 2
+systray_icon_size = 22
+"""
 
-    load_before = os.getloadavg()[0]
-    work = tempfile.mkdtemp(prefix="murivo-x11-bench.")
-    server, display = start_xvfb(1280, 800)
+
+def make_pictures(work):
+    big = os.path.join(work, "photo-6000x4000.jpg")
+    subprocess.run(["convert", "-size", "6000x4000", "-seed", "7", "plasma:fractal",
+                    "-sampling-factor", "2x2", "-quality", "90", big], check=True)
+    hd = os.path.join(work, "photo-1920x1080.jpg")
+    subprocess.run(["convert", big, "-resize", "1920x1080!", "-sampling-factor", "2x2",
+                    "-quality", "90", hd], check=True)
+    bmp = os.path.join(work, "picture-4000x3000.bmp")
+    subprocess.run(["convert", big, "-resize", "4000x3000!", "BMP3:" + bmp], check=True)
+    rotation = os.path.join(work, "rotation")
+    os.mkdir(rotation)
+    for name in "abcd":
+        shutil.copy(big, os.path.join(rotation, name + ".jpg"))
+    return big, hd, bmp, rotation
+
+
+def measure(tools, pictures, work, width, height, runs):
+    """Every figure on a fresh Xvfb of the given size; prints its tables."""
+    set_tool, rotate_tool, murivo = tools
+    big, hd, bmp, rotation = pictures
+    server, display = start_xvfb(width, height)
     env = dict(os.environ, DISPLAY=display)
+    feh_home = tempfile.mkdtemp(dir=work)
+    feh_env = dict(env, HOME=feh_home)
+    tint2rc = os.path.join(work, "tint2rc")
+    with open(tint2rc, "w") as f:
+        f.write(TINT2RC)
+    tray = None
     try:
-        print(f"display {display}, {len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, "
-              f"load average {load_before:.1f}, {runs} interleaved rounds; "
-              "making pictures...", flush=True)
-        big = os.path.join(work, "photo-6000x4000.jpg")
-        subprocess.run(["convert", "-size", "6000x4000", "-seed", "7", "plasma:fractal",
-                        "-sampling-factor", "2x2", "-quality", "90", big], check=True)
-        hd = os.path.join(work, "photo-1920x1080.jpg")
-        subprocess.run(["convert", big, "-resize", "1920x1080!", "-sampling-factor", "2x2",
-                        "-quality", "90", hd], check=True)
-        bmp = os.path.join(work, "picture-4000x3000.bmp")
-        subprocess.run(["convert", big, "-resize", "4000x3000!", "BMP3:" + bmp], check=True)
-        rotation = os.path.join(work, "rotation")
-        os.mkdir(rotation)
-        for name in "abcd":
-            shutil.copy(big, os.path.join(rotation, name + ".jpg"))
-
+        print(f"== {width}x{height}: display {display}", flush=True)
         rows = []
         print("one set, whole processes...", flush=True)
         jpeg = interleaved({
-            "murivo": [set_tool, big], "feh": ["feh", "--bg-fill", big],
-            "xwallpaper": ["xwallpaper", "--zoom", big], "hsetroot": ["hsetroot", "-fill", big],
-        }, env, runs)
+            "murivo": ([set_tool, big], env), "feh": (["feh", "--bg-fill", big], feh_env),
+            "xwallpaper": (["xwallpaper", "--zoom", big], env),
+            "hsetroot": (["hsetroot", "-cover", big], env),
+        }, server.pid, runs)
         for peer in ("feh", "xwallpaper", "hsetroot"):
-            rows.append((f"set 6000x4000 JPEG, wall ms (whole process)", jpeg["murivo"][0],
+            rows.append(("set 6000x4000 JPEG, wall ms (whole process)", jpeg["murivo"][0],
                          peer, jpeg[peer][0], "<= 0.5x feh" if peer == "feh" else ""))
+        for peer in ("feh", "xwallpaper", "hsetroot"):
+            rows.append(("set 6000x4000 JPEG, CPU ms, process + X server",
+                         jpeg["murivo"][1] + jpeg["murivo"][3], peer,
+                         jpeg[peer][1] + jpeg[peer][3], ""))
+        rows.append(("  of which the X server's, ms", jpeg["murivo"][3], "feh", jpeg["feh"][3],
+                     ""))
         bmp_figures = interleaved({
-            "murivo": [set_tool, bmp], "feh": ["feh", "--bg-fill", bmp],
-            "hsetroot": ["hsetroot", "-fill", bmp],
-        }, env, runs)
+            "murivo": ([set_tool, bmp], env), "feh": (["feh", "--bg-fill", bmp], feh_env),
+            "hsetroot": (["hsetroot", "-cover", bmp], env),
+        }, server.pid, runs)
         for peer in ("feh", "hsetroot"):
             target = "<= 1.0x feh" if peer == "feh" else ""
-            rows.append(("set 4000x3000 BMP, CPU ms", bmp_figures["murivo"][1], peer,
-                         bmp_figures[peer][1], target))
+            rows.append(("set 4000x3000 BMP, CPU ms, process + X server",
+                         bmp_figures["murivo"][1] + bmp_figures["murivo"][3], peer,
+                         bmp_figures[peer][1] + bmp_figures[peer][3], target))
             rows.append(("set 4000x3000 BMP, peak RSS MiB", bmp_figures["murivo"][2] / 1024,
                          peer, bmp_figures[peer][2] / 1024, target))
 
         print("one change inside the program...", flush=True)
-        (m_wall, m_cpu), (p_wall, p_cpu) = in_process_cost(
-            rotate_tool, hd, ["xwallpaper", "--zoom", hd], env, runs)
+        (m_wall, m_cpu, m_all), (p_wall, p_cpu, p_all) = in_process_cost(
+            rotate_tool, hd, ["xwallpaper", "--zoom", hd], env, server.pid, runs)
         rows.append(("change 1920x1080 JPEG, wall ms (in process)", m_wall,
-                     "xwallpaper (process)", p_wall, "<= 0.5x"))
+                     "xwallpaper (process)", p_wall, ""))
         rows.append(("change 1920x1080 JPEG, CPU ms (in process)", m_cpu,
-                     "xwallpaper (process)", p_cpu, "<= 0.5x"))
+                     "xwallpaper (process)", p_cpu, ""))
+        rows.append(("  the same, X server included", m_all, "xwallpaper (process)", p_all,
+                     "<= 0.5x"))
 
         print("ticks and stalls...", flush=True)
         latencies, stalls_tick, stalls_all, stalls_quiet = [], [], [], []
@@ -299,7 +331,11 @@ def main():
             stalls_all.append(figures["longest_stall_ms"])
             stalls_quiet.append(figures["longest_stall_quiet_ms"])
 
-        print("the program rotating every second, and idle...", flush=True)
+        print("the program rotating every second with its icon in tint2, and idle...",
+              flush=True)
+        tray = subprocess.Popen(["tint2", "-c", tint2rc], env=feh_env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
         # One run sees a dozen changes, and the scheduling of other work moves its figures:
         # the run with the median switches per change of three stands for them all.
         runs_rotating = sorted(
@@ -307,8 +343,7 @@ def main():
              for _ in range(3)), key=lambda figures: figures["switches_per_change"])
         rotating = runs_rotating[1]
         idle_samples, _ = run_program(murivo, work, display, rotation, 9, 12)
-        # Idle: a 24-hour interval, after start-up, the first picture's preparation and the
-        # program's one-time look for a tray (5 s after start).
+        # Idle: a 24-hour interval, after start-up and the first picture's preparation.
         idle = [s for s in idle_samples if s[0] >= idle_samples[0][0] + 6]
         idle_rss = max(s[1] for s in idle)
         idle_switches = idle[-1][3] - idle[0][3]
@@ -332,8 +367,8 @@ def main():
              rotating["switches_per_change"] - rotating["voluntary_switches_per_change"], ""),
             ("context switches between ticks", rotating["switches_between_ticks"], "0"),
             (f"context switches idle ({idle_seconds:.0f} s)", idle_switches, "0"),
-            ("RSS between ticks, MiB (6000x4000 JPEGs)", rotating["rss_between_ticks_kib"] / 1024,
-             "<= 32"),
+            ("RSS between ticks, MiB (6000x4000, tray host)",
+             rotating["rss_between_ticks_kib"] / 1024, "<= 32"),
             ("RSS idle (24 h interval, next one ready), MiB", idle_rss / 1024, ""),
         ]
         for what, value, target in single:
@@ -343,13 +378,45 @@ def main():
         print(f"(voluntary context switches per change by thread: {by_thread}; per change in "
               "the three runs: " + ", ".join(f"{r['switches_per_change']:.1f}"
                                              for r in runs_rotating) + ")")
-        print(f"({rotating['changes']} changes in each of 3 runs of the real program; {len(latencies)} ticks of "
-              f"murivo_bench_x11_rotate; medians of {runs} interleaved rounds; "
-              f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, shared; load average "
-              f"{load_before:.1f} before, {os.getloadavg()[0]:.1f} after)")
+        print(f"({rotating['changes']} changes in each of 3 runs of the real program; "
+              f"{len(latencies)} ticks of murivo_bench_x11_rotate; medians of {runs} "
+              "interleaved rounds)")
+        print()
     finally:
+        if tray is not None:
+            tray.terminate()
+            tray.wait()
         server.terminate()
         server.wait()
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        die(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 15
+    tools = (os.path.join(build, "bench", "murivo_bench_x11_set"),
+             os.path.join(build, "bench", "murivo_bench_x11_rotate"),
+             os.path.join(build, "src", "murivo"))
+    for tool in tools:
+        if not os.access(tool, os.X_OK):
+            die(f"{tool} is missing: build first")
+    for tool in ("Xvfb", "convert", "feh", "xwallpaper", "hsetroot", "xprop", "dbus-run-session",
+                 "tint2"):
+        if not shutil.which(tool):
+            die(f"{tool} is not installed (scripts/setup.sh installs it)")
+
+    load_before = os.getloadavg()[0]
+    work = tempfile.mkdtemp(prefix="murivo-x11-bench.")
+    try:
+        print(f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, load average "
+              f"{load_before:.1f}, {runs} interleaved rounds; making pictures...", flush=True)
+        pictures = make_pictures(work)
+        for width, height in ((1920, 1080), (1280, 800)):
+            measure(tools, pictures, work, width, height, runs)
+        print(f"({len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, shared; load average "
+              f"{load_before:.1f} before, {os.getloadavg()[0]:.1f} after)")
+    finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
