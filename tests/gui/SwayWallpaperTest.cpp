@@ -410,6 +410,47 @@ TEST_P(SwayChangeTest, ChangesShowOnlyTheOldOrTheNewPicture) {
     }
 }
 
+// Two outputs, the second turned upright: each shows its own picture, the whole of it in place.
+TEST_P(SwayChangeTest, EachOutputShowsItsOwnPicture) {
+    if (OutputCentres().size() < 2) {
+        ASSERT_TRUE(HeadlessSway::CreateOutput());
+    }
+    const std::unique_ptr<murivo::IWallpaperSetter> setter = GetParam().make();
+    std::vector<murivo::Monitor> outputs = setter->Monitors();
+    ASSERT_EQ(outputs.size(), 2u);
+    const std::string upright = outputs[1].name;
+    std::string reply;
+    ASSERT_TRUE(murivo::RunProgram({"swaymsg", "output", upright, "transform", "90"}, 10s, &reply)
+                    .Succeeded())
+        << reply;
+    // The shared sway gets its layout back for the next test.
+    struct Restore {
+        std::string name;
+        ~Restore() {
+            std::string ignored;
+            murivo::RunProgram({"swaymsg", "output", name, "transform", "normal"}, 10s, &ignored);
+        }
+    } restore{upright};
+    outputs = setter->Monitors();
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_GT(outputs[1].height, outputs[1].width) << "turned";
+    const fs::path red = Picture("red.bmp", kRed);
+    const fs::path green = Picture("green.bmp", kGreen);
+    for (const auto& [first, second] : {std::pair{red, green}, std::pair{green, red}}) {
+        ASSERT_TRUE(setter->ApplyEach({{outputs[0].name, first}, {outputs[1].name, second}}));
+        const auto centreOf = [](const murivo::Monitor& m) {
+            return HeadlessSway::PixelAt(m.x + m.width / 2, m.y + m.height / 2);
+        };
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return centreOf(outputs[0]) == (first == red ? kRed : kGreen) &&
+                       centreOf(outputs[1]) == (second == red ? kRed : kGreen);
+            },
+            10s))
+            << GetParam().name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Backends, SwayChangeTest,
     ::testing::Values(BackendCase{"sway",

@@ -1,5 +1,7 @@
 #include "platform/linux/SwayOwnBackground.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +29,13 @@ bool AllPlain(const std::string& text) {
             return false;
     }
     return true;
+}
+
+// Letters, digits, '.', '_' and '-' only: nothing sway's command parser reads as more.
+bool IsOutputName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
 }
 
 // What sway answered: true when every command result says success; `error` gets its message.
@@ -83,11 +92,11 @@ bool SwayOwnBackground::SwayRuns() {
            S_ISSOCK(info.st_mode);
 }
 
-std::string SwayOwnBackground::CommandFor(const std::string& plainPath) {
-    return "output * bg \"" + plainPath + "\" fill";
+std::string SwayOwnBackground::CommandFor(const std::string& plainPath, const std::string& output) {
+    return "output " + output + " bg \"" + plainPath + "\" fill";
 }
 
-std::string SwayOwnBackground::PlainNameFor(const std::string& path) {
+std::string SwayOwnBackground::PlainNameFor(const std::string& path, const std::string& tag) {
     // Every layer between here and swaybg has its own quoting rules, and they have changed between
     // sway versions; a link whose name needs no quoting at all sidesteps them. Two names in turn:
     // sway ignores a background it already has, which would keep old contents under that name.
@@ -95,11 +104,13 @@ std::string SwayOwnBackground::PlainNameFor(const std::string& path) {
     if (folder.empty())
         return AllPlain(path) ? path : std::string();
     const std::string extension = std::filesystem::path(path).extension().string();
-    const std::string link =
-        (folder / ("wallpaper-" + std::to_string(m_nextLink) + extension)).string();
+    int& next = m_nextLink[tag];
+    const std::string link = (folder / ("wallpaper-" + (tag.empty() ? "" : tag + "-") +
+                                        std::to_string(next) + extension))
+                                 .string();
     if (!AllPlain(link))
         return AllPlain(path) ? path : std::string();
-    m_nextLink ^= 1;
+    next ^= 1;
     std::error_code ec;
     std::filesystem::remove(link, ec);
     std::filesystem::create_symlink(path, link, ec);
@@ -113,13 +124,36 @@ bool SwayOwnBackground::Show(const std::string& readablePath) {
                                    << QByteArray::fromStdString(readablePath);
         return false;
     }
-    std::string reply;
-    const ProgramRunResult run = RunProgram({"swaymsg", "--", CommandFor(path)}, m_timeout, &reply);
-    QString error;
-    if (run.Succeeded() && SwaySucceeded(reply, error)) {
-        qCInfo(lcWallpaperSway) << "sway's own background is" << path.c_str();
-        return true;
+    if (!Run(CommandFor(path)))
+        return false;
+    qCInfo(lcWallpaperSway) << "sway's own background is" << path.c_str();
+    return true;
+}
+
+bool SwayOwnBackground::ShowEach(
+    const std::vector<std::pair<std::string, std::string>>& outputPictures) {
+    for (const auto& [output, readablePath] : outputPictures) {
+        // A name sway's parser would read otherwise never reaches it.
+        if (!IsOutputName(output)) {
+            qCWarning(lcWallpaperSway)
+                << "an output name sway cannot take plain:" << QByteArray::fromStdString(output);
+            return false;
+        }
+        const std::string path = PlainNameFor(readablePath, output);
+        if (path.empty() || !Run(CommandFor(path, output)))
+            return false;
     }
+    qCInfo(lcWallpaperSway) << "sway's own background is a picture per output on"
+                            << outputPictures.size() << "outputs";
+    return true;
+}
+
+bool SwayOwnBackground::Run(const std::string& command) {
+    std::string reply;
+    const ProgramRunResult run = RunProgram({"swaymsg", "--", command}, m_timeout, &reply);
+    QString error;
+    if (run.Succeeded() && SwaySucceeded(reply, error))
+        return true;
     if (!run.started)
         qCWarning(lcWallpaperSway) << "swaymsg could not start:" << std::strerror(run.startError);
     else if (run.timedOut)
@@ -128,6 +162,26 @@ bool SwayOwnBackground::Show(const std::string& readablePath) {
         qCWarning(lcWallpaperSway)
             << "sway refused the background (exit status" << run.exitStatus << "):" << error;
     return false;
+}
+
+std::vector<Monitor> SwayOwnBackground::Outputs() const {
+    std::string reply;
+    std::vector<Monitor> outputs;
+    if (!RunProgram({"swaymsg", "-t", "get_outputs"}, m_timeout, &reply).Succeeded())
+        return outputs;
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(QByteArray::fromStdString(reply)).array()) {
+        const QJsonObject output = value.toObject();
+        if (!output.value(QStringLiteral("active")).toBool())
+            continue;
+        const QJsonObject rect = output.value(QStringLiteral("rect")).toObject();
+        outputs.push_back({output.value(QStringLiteral("name")).toString().toStdString(),
+                           rect.value(QStringLiteral("x")).toInt(),
+                           rect.value(QStringLiteral("y")).toInt(),
+                           rect.value(QStringLiteral("width")).toInt(),
+                           rect.value(QStringLiteral("height")).toInt(), false});
+    }
+    return outputs;
 }
 
 } // namespace murivo

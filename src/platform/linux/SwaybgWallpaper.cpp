@@ -11,6 +11,7 @@
 
 #include "platform/linux/PictureFile.h"
 #include "platform/linux/ProgramRun.h"
+#include "platform/linux/ScreenLayout.h"
 #include "platform/linux/SwaybgDrawTrace.h"
 #include "platform/linux/WallpaperLog.h"
 
@@ -79,11 +80,16 @@ bool SwaybgWallpaper::AlreadyDraws(const std::string& path) {
         m_current = {};
     }
     FileStamp stamp;
-    return m_current.pid > 0 && path == m_current.path && FileStamp::Of(path, stamp) &&
-           stamp == m_current.stamp;
+    return m_current.pid > 0 && !m_current.perOutput && path == m_current.path &&
+           FileStamp::Of(path, stamp) && stamp == m_current.stamp;
 }
 
 bool SwaybgWallpaper::StartDrawing(const std::string& path, Drawing& next) {
+    return StartDrawing(ArgumentsFor(path), path, next);
+}
+
+bool SwaybgWallpaper::StartDrawing(const std::vector<std::string>& arguments,
+                                   const std::string& path, Drawing& next) {
     // A memory file rather than a pipe: swaybg never blocks on a full pipe, however long it runs.
     const int trace = memfd_create("murivo-swaybg", MFD_CLOEXEC);
     if (trace < 0) {
@@ -94,7 +100,7 @@ bool SwaybgWallpaper::StartDrawing(const std::string& path, Drawing& next) {
     next.path = path;
     FileStamp::Of(path, next.stamp);
     int error = 0;
-    next.pid = StartProgram(ArgumentsFor(path), error, {trace, {"WAYLAND_DEBUG=client"}});
+    next.pid = StartProgram(arguments, error, {trace, {"WAYLAND_DEBUG=client"}});
     if (next.pid < 0) {
         close(trace);
         qCWarning(lcWallpaperSwaybg)
@@ -129,18 +135,49 @@ bool SwaybgWallpaper::Apply(const std::filesystem::path& picture) {
         return true;
     }
     Drawing next;
-    if (!StartDrawing(path, next))
+    if (!StartDrawing(path, next) || !TakeOver(next, [&] { return m_sway.Show(path); }))
         return false;
+    qCInfo(lcWallpaperSwaybg) << "swaybg" << m_current.pid << "draws" << path.c_str();
+    return true;
+}
+
+bool SwaybgWallpaper::TakeOver(Drawing& next, const std::function<bool()>& followSway) {
     // The new swaybg sits below sway's own background: sway ends its own and starts it anew
     // below ours, while the old swaybg still covers the output.
-    if (FollowsSway() && !m_sway.Show(path)) {
+    if (FollowsSway() && !followSway()) {
         EndProgram(next.pid, kEndGrace);
         return false;
     }
     if (m_current.pid > 0)
         EndProgram(m_current.pid, kEndGrace);
     m_current = std::move(next);
-    qCInfo(lcWallpaperSwaybg) << "swaybg" << m_current.pid << "draws" << path.c_str();
+    return true;
+}
+
+std::vector<Monitor> SwaybgWallpaper::Monitors() {
+    return FollowsSway() ? m_sway.Outputs() : QtScreenLayout();
+}
+
+bool SwaybgWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    std::vector<std::string> arguments = {m_program};
+    std::vector<std::pair<std::string, std::string>> outputPictures;
+    for (const MonitorPicture& each : pictures) {
+        const std::string path = UsablePicturePath(each.picture, lcWallpaperSwaybg());
+        if (path.empty() || each.monitor.empty())
+            return false;
+        // Each argument is taken whole, whatever it starts with.
+        arguments.insert(arguments.end(), {"-o", each.monitor, "-i", path, "-m", "fill"});
+        outputPictures.emplace_back(each.monitor, path);
+    }
+    if (outputPictures.empty())
+        return false;
+    Drawing next;
+    next.perOutput = true;
+    if (!StartDrawing(arguments, outputPictures.front().second, next) ||
+        !TakeOver(next, [&] { return m_sway.ShowEach(outputPictures); }))
+        return false;
+    qCInfo(lcWallpaperSwaybg) << "swaybg" << m_current.pid << "draws a picture per output on"
+                              << outputPictures.size() << "outputs";
     return true;
 }
 

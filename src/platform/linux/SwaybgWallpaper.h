@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     // True when the new swaybg draws (and, under sway, sway's own background follows it); the
     // old one is ended only then.
     bool Apply(const std::filesystem::path& picture) override;
+    // sway's outputs under sway, else the screens Qt knows (the compositor's outputs).
+    std::vector<Monitor> Monitors() override;
+    // One swaybg that draws each picture on its output (-o NAME -i PATH, per output).
+    bool ApplyEach(const std::vector<MonitorPicture>& pictures) override;
     std::string Name() const override { return "swaybg"; }
 
     // The swaybg now drawing the background, or -1.
@@ -50,10 +55,16 @@ private:
         pid_t pid = -1;
         std::string path;
         FileStamp stamp;
+        bool perOutput = false; // a picture per output; `path` is the first one's
     };
     // Starts a swaybg for `path` and waits until it draws; false (nothing left running) when it
     // cannot start or ends first.
     bool StartDrawing(const std::string& path, Drawing& next);
+    // The same with the swaybg's arguments given.
+    bool StartDrawing(const std::vector<std::string>& arguments, const std::string& path,
+                      Drawing& next);
+    // The new swaybg takes over: sway's own background follows (`followSway`), the old one ends.
+    bool TakeOver(Drawing& next, const std::function<bool()>& followSway);
     bool AlreadyDraws(const std::string& path);
 
     std::string m_program;
