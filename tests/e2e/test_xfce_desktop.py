@@ -72,7 +72,7 @@ class XfceTwoMonitorsTest(two_monitors.TwoMonitorTestCase):
         harness.set_desktop_root_properties(desk)
         harness.spawn_logged(desk, ["xfdesktop", "--disable-wm-check"], "xfdesktop.log")
         two_monitors.check_each_monitor_shows_a_picture_of_its_shape(
-            self, desk, XFCE, "a picture per monitor")
+            self, desk, XFCE, "a picture per monitor", turn=True)
 
 if __name__ == "__main__":
     unittest.main()

@@ -109,11 +109,11 @@ class TwoMonitorTestCase(harness.DesktopTestCase):
         self.addCleanup(self.desk.close)
 
 
-def check_each_monitor_shows_a_picture_of_its_shape(test, desk, env, applied_line):
+def check_each_monitor_shows_a_picture_of_its_shape(test, desk, env, applied_line, turn=False):
     """Murivo with EachMonitor=1 on the one-second rotation, with one landscape and one portrait
     picture: the landscape output must show the landscape one and the upright output the portrait
     one, and keep them over the following changes. `applied_line` is the backend's log line for a
-    set per monitor."""
+    set per monitor. With `turn`, the upright output is then made a landscape one."""
     folder = os.path.join(desk.tmp, "pictures")
     os.makedirs(folder)
     harness.make_picture(os.path.join(folder, "wide.bmp"), "magenta", "320x200")
@@ -142,4 +142,16 @@ def check_each_monitor_shows_a_picture_of_its_shape(test, desk, env, applied_lin
     harness.wait_for(lambda: harness.read_text(log).count(applied_line) >= changes + 2,
                      timeout=20, what="two more changes")
     test.assertTrue(right(), shown())
+    if turn:
+        # Turned to landscape while Murivo runs, the second output takes landscape pictures from
+        # the next change on; the list's one landscape picture then shows on both.
+        name, x, y, _, _ = UPRIGHT
+        desk.run(["xrandr", "--output", name, "--mode", "640x400", "--pos", "%dx%d" % (x, y)],
+                 check=True)
+        try:
+            harness.wait_for(lambda: real_desktop.near(reader.pixel(x + 320, y + 200), expected[0]),
+                             timeout=30, what="the landscape picture on the turned output")
+        except AssertionError:
+            raise AssertionError("screen %s, log %s" % (reader.pixel(x + 320, y + 200),
+                                                        harness.read_text(log)[-800:])) from None
     test.assertEqual(test.stop(proc), 0)
