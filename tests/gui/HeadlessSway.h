@@ -30,9 +30,9 @@ public:
         return RunProgram({"sway", "--version"}, std::chrono::seconds(10), &version).Succeeded();
     }
 
-    // `ownBackground`: a picture for sway's own background from the start, as the default
-    // configuration sets one; none when empty. The configuration also has a variable, as most
-    // do, which sway replaces in commands.
+    // `ownBackground`: a picture (a plain path) for sway's own background from the start, as the
+    // default configuration sets one; none when empty. The configuration also has a variable, as
+    // most do, which sway replaces in commands.
     explicit HeadlessSway(const std::filesystem::path& dir,
                           const std::filesystem::path& ownBackground = {})
         : m_run(dir / "run") {

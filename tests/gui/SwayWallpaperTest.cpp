@@ -128,8 +128,7 @@ protected:
         if (!HeadlessSway::Installed())
             return;
         s_dir = new TestFolder;
-        s_sway = new HeadlessSway(s_dir->Path(),
-                                  WritePicture(s_dir->Path() / "sway's own.bmp", kYellow));
+        s_sway = new HeadlessSway(s_dir->Path(), WritePicture(s_dir->Path() / "own.bmp", kYellow));
         for (const char* name : {"SWAYSOCK", "WAYLAND_DISPLAY"})
             s_session.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
     }
@@ -341,10 +340,14 @@ private:
 std::string OtherFrames(const std::vector<std::vector<std::optional<QRgb>>>& frames,
                         const std::vector<QRgb>& allowed) {
     std::ostringstream others;
+    int shown = 0;
     for (const auto& frame : frames) {
         for (const std::optional<QRgb>& colour : frame) {
-            if (!colour || std::find(allowed.begin(), allowed.end(), *colour) == allowed.end())
-                others << (colour ? QColor(*colour).name().toStdString() : "none") << " ";
+            if (colour && std::find(allowed.begin(), allowed.end(), *colour) != allowed.end())
+                continue;
+            if (++shown > 8)
+                return others.str() + "...";
+            others << (colour ? QColor(*colour).name().toStdString() : "none") << " ";
         }
     }
     return others.str();
@@ -387,8 +390,15 @@ TEST_P(SwayChangeTest, ChangesShowOnlyTheOldOrTheNewPicture) {
     const fs::path red = Picture("red.bmp", kRed);
     const fs::path green = Picture("green.bmp", kGreen);
 
-    const std::optional<QRgb> before = HeadlessSway::PixelAt(points[0].first, points[0].second);
-    ASSERT_TRUE(before.has_value());
+    // A new output is bare (sway's grey) until sway's own background has drawn on it.
+    std::optional<QRgb> before;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            before = HeadlessSway::PixelAt(points[0].first, points[0].second);
+            return before && before != 0x3f3f3f &&
+                   HeadlessSway::PixelAt(points[1].first, points[1].second) == before;
+        },
+        10s));
     QRgb previous = *before;
     for (const fs::path& picture : {red, red, green, green, red}) {
         SCOPED_TRACE(picture.native());
