@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
-#include <set>
-#include <thread>
 #include <memory>
 #include <numeric>
+#include <set>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
