@@ -271,6 +271,9 @@ bool CWallPaper::ShapesRead() const {
 void CWallPaper::PrefetchNext() const {
     if (g_setter == nullptr || m_files.empty())
         return;
+    // A picture for all monitors made ready would never be shown.
+    if (g_eachMonitor && !g_setter->Monitors().empty())
+        return;
     size_t next = static_cast<size_t>(m_nCurrent) + 1;
     g_setter->Prefetch(fs::path(At(next < m_files.size() ? next : 0)));
 }

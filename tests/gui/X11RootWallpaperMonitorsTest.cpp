@@ -140,6 +140,45 @@ TEST(X11RootWallpaperMonitors, EachMonitorGetsItsOwnCentredCopy) {
     xcb_disconnect(connection);
 }
 
+TEST(X11RootWallpaperMonitors, APicturePerMonitorCoversEachWithItsOwn) {
+    XvfbServer server;
+    ASSERT_EQ(server.Start(kRootWidth, kRootHeight), "");
+    const X11Area left{0, 0, 1200, 1080};
+    const X11Area right{1200, 0, 720, 405};
+    ASSERT_TRUE(server.Run("xrandr", {"--setmonitor", "left", "1200/317x1080/285+0+0", "none"}));
+    ASSERT_TRUE(server.Run("xrandr", {"--setmonitor", "right", "720/190x405/107+1200+0", "none"}));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString wide = QDir(folder.path()).filePath("wide grid.bmp");
+    const QString tall = QDir(folder.path()).filePath("tall grid.jpg");
+    ASSERT_TRUE(Grid(1600, 1000).save(wide, nullptr, 100));
+    ASSERT_TRUE(Grid(900, 1800).save(tall, nullptr, 100));
+
+    // The monitors as the desktop names them; the backend finds each one's copy by its place.
+    murivo::X11RootWallpaper backend(server.Display(), [] {
+        return std::vector<murivo::Monitor>{{"right", 1200, 0, 720, 405, true},
+                                            {"left", 0, 0, 1200, 1080, false}};
+    });
+    EXPECT_EQ(backend.Monitors().size(), 2u);
+    std::vector<std::pair<fs::path, murivo::X11RootWallpaper::SetResult>> results;
+    backend.SetResultHandler(
+        [&](const fs::path& path, auto outcome) { results.emplace_back(path, outcome); });
+    ASSERT_TRUE(backend.ApplyEach({{"right", tall.toStdString()}, {"left", wide.toStdString()}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, 30000));
+    EXPECT_EQ(results, (std::vector<std::pair<fs::path, murivo::X11RootWallpaper::SetResult>>{
+                           {tall.toStdString(), murivo::X11RootWallpaper::SetResult::kShown}}));
+
+    xcb_connection_t* connection = xcb_connect(server.Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QImage shown = RootImage(connection, root, kRootWidth, kRootHeight);
+    xcb_disconnect(connection);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(CoverMismatch(shown, left, 1600, 1000), "");
+    EXPECT_EQ(CoverMismatch(shown, right, 900, 1800), "");
+    EXPECT_EQ(shown.pixel(1500, 700) & 0xffffff, 0u) << "seen on no monitor";
+}
+
 TEST(X11RootWallpaperMonitors, APicturePreparedBeforeTheMonitorsChangedIsMadeAgainForThem) {
     // Prepared for one layout, asked for after xrandr changed it: what is shown must fit the
     // monitors of the moment, never those it was prepared for.

@@ -545,6 +545,9 @@ TEST_F(EachMonitorStepping, EveryMonitorTakesTheNextPictureAndStepsMoveByTheirCo
     EXPECT_EQ(setter.appliedEach,
               (std::vector<Shown>{Pair(1, 2), Pair(3, 0), Pair(1, 2), Pair(3, 0)}));
     EXPECT_TRUE(setter.applied.empty());
+    // A single picture made ready ahead would never be shown.
+    list.PrefetchNext();
+    EXPECT_TRUE(setter.prefetched.empty());
 }
 
 TEST_F(EachMonitorStepping, OffOrWithoutMonitorsOnePictureGoesOnAsBefore) {

@@ -22,9 +22,10 @@ QString Shown(const std::filesystem::path& picture) {
 
 } // namespace
 
-X11RootWallpaper::X11RootWallpaper(std::string displayName)
-    : m_displayName(std::move(displayName)), m_context(std::make_unique<QObject>()),
-      m_worker(std::make_unique<X11RootWallpaperWorker>()) {}
+X11RootWallpaper::X11RootWallpaper(std::string displayName, MonitorLayout monitors)
+    : m_displayName(std::move(displayName)), m_monitors(std::move(monitors)),
+      m_context(std::make_unique<QObject>()), m_worker(std::make_unique<X11RootWallpaperWorker>()) {
+}
 
 X11RootWallpaper::~X11RootWallpaper() {
     // The worker first: nothing may queue a result for this object once it is gone.
@@ -65,13 +66,45 @@ std::optional<X11RootWallpaper::Ready> X11RootWallpaper::Want(std::uint64_t tick
     return ready;
 }
 
-bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
+void X11RootWallpaper::Supersede() {
     CollectAhead();
     if (m_wanted) {
         Report(m_wanted->path, SetResult::kSuperseded);
         m_wanted.reset();
         m_worker->Cancel(X11RootWallpaperWorker::Kind::kShow);
     }
+}
+
+bool X11RootWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    Supersede();
+    const std::vector<Monitor> layout = m_monitors();
+    std::vector<PlacedPicture> placed;
+    for (const MonitorPicture& each : pictures) {
+        if (!IdentityOf(each.picture)) {
+            qCWarning(lcX11Wallpaper) << "not a readable regular file:" << Shown(each.picture);
+            return false;
+        }
+        for (const Monitor& monitor : layout) {
+            if (monitor.name == each.monitor)
+                placed.push_back({monitor, each.picture});
+        }
+    }
+    if (placed.empty()) {
+        return false;
+    }
+    // What was prepared ahead is one picture for all monitors: not this.
+    m_prepared.reset();
+    if (m_ahead) {
+        m_ahead.reset();
+        m_worker->Cancel(X11RootWallpaperWorker::Kind::kAhead);
+    }
+    const std::filesystem::path first = placed.front().picture;
+    m_wanted = Preparation{first, Submit(true, first, placed), placed};
+    return true;
+}
+
+bool X11RootWallpaper::Apply(const std::filesystem::path& picture) {
+    Supersede();
     const std::optional<PictureIdentity> identity = IdentityOf(picture);
     if (!identity) {
         qCWarning(lcX11Wallpaper) << "not a readable regular file:" << Shown(picture);
@@ -158,7 +191,8 @@ void X11RootWallpaper::Prefetch(const std::filesystem::path& picture) {
     m_ahead = Preparation{picture, Submit(false, picture)};
 }
 
-std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& picture) {
+std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& picture,
+                                       const std::vector<PlacedPicture>& each) {
     const std::uint64_t ticket = ++m_lastTicket;
     if (show) {
         Want(ticket);
@@ -166,13 +200,13 @@ std::uint64_t X11RootWallpaper::Submit(bool show, const std::filesystem::path& p
     QObject* context = m_context.get();
     m_worker->Submit(
         show ? X11RootWallpaperWorker::Kind::kShow : X11RootWallpaperWorker::Kind::kAhead,
-        [this, context, ticket, picture,
+        [this, context, ticket, picture, each,
          display = m_displayName](const std::atomic<bool>& cancelled) {
             std::string why;
             X11RootWallpaperPicture::Outcome outcome;
             // Shared only to travel through the queue; Deliver takes it over.
             auto prepared = std::make_shared<std::unique_ptr<X11RootWallpaperPicture>>(
-                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why, &outcome));
+                X11RootWallpaperPicture::Prepare(display, picture, cancelled, why, &outcome, each));
             if (cancelled) {
                 return;
             }
@@ -200,17 +234,19 @@ void X11RootWallpaper::Deliver(std::uint64_t ticket,
     if (m_wanted && m_wanted->ticket == ticket) {
         const std::filesystem::path path = m_wanted->path;
         if (!prepared) {
-            m_wanted.reset();
             qCWarning(lcX11Wallpaper) << "cannot show" << Shown(path) << ":" << why.c_str();
-            if (outcome.failure == X11RootWallpaperPicture::Failure::kPicture) {
+            // Of a picture per monitor, any one may have failed: none is refused for it.
+            if (outcome.failure == X11RootWallpaperPicture::Failure::kPicture &&
+                m_wanted->each.empty()) {
                 Refuse(path, why, outcome.identity);
             }
+            m_wanted.reset();
             Report(path, SetResult::kFailed);
             return;
         }
         if (IdentityOf(path) != prepared->Identity()) {
             // Changed on disk while it was being prepared.
-            m_wanted->ticket = Submit(true, path);
+            m_wanted->ticket = Submit(true, path, m_wanted->each);
             return;
         }
         ShowPrepared(std::move(prepared));
@@ -247,7 +283,7 @@ void X11RootWallpaper::ShowPrepared(std::unique_ptr<X11RootWallpaperPicture> pre
         Report(path, SetResult::kFailed);
         break;
     case X11RootWallpaperPicture::Publication::kStale:
-        m_wanted->ticket = Submit(true, path);
+        m_wanted->ticket = Submit(true, path, m_wanted->each);
         break;
     }
 }

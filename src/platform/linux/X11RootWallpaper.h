@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IWallpaperSetter.h"
+#include "platform/linux/ScreenLayout.h"
 #include "platform/linux/X11RootWallpaperPicture.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QObject;
 
@@ -33,8 +35,12 @@ class X11RootWallpaperWorker;
 // named on stderr with the reason, once a run, and skipped at once until the file changes.
 class X11RootWallpaper : public IWallpaperSetter {
 public:
-    // An empty display name means the one in DISPLAY.
-    explicit X11RootWallpaper(std::string displayName = {});
+    using MonitorLayout = std::function<std::vector<Monitor>()>;
+
+    // An empty display name means the one in DISPLAY; `monitors`, by default the screens Qt
+    // knows (RandR's monitors), names the monitors and their places for a picture each.
+    explicit X11RootWallpaper(std::string displayName = {},
+                              MonitorLayout monitors = QtScreenLayout);
     ~X11RootWallpaper() override;
 
     // True when the picture is shown, or when it is being prepared to be shown as soon as it is
@@ -42,6 +48,9 @@ public:
     // Apply supersedes one still being prepared.
     bool Apply(const std::filesystem::path& picture) override;
     void Prefetch(const std::filesystem::path& picture) override;
+    std::vector<Monitor> Monitors() override { return m_monitors(); }
+    // As Apply, each monitor drawn from its own picture; reports name the first picture.
+    bool ApplyEach(const std::vector<MonitorPicture>& pictures) override;
     std::string Name() const override { return "x11"; }
 
     // Reports later: once for each Apply that returned true, from the event loop.
@@ -54,6 +63,7 @@ private:
     struct Preparation {
         std::filesystem::path path;
         std::uint64_t ticket = 0;
+        std::vector<PlacedPicture> each; // a picture per monitor; `path` is the first's
     };
     // What the worker made of a picture prepared ahead, left for the event loop to take when it
     // next needs it: a picture ahead wakes nothing.
@@ -63,7 +73,10 @@ private:
         std::string why;
         X11RootWallpaperPicture::Outcome outcome;
     };
-    std::uint64_t Submit(bool show, const std::filesystem::path& picture);
+    std::uint64_t Submit(bool show, const std::filesystem::path& picture,
+                         const std::vector<PlacedPicture>& each = {});
+    // What Apply and ApplyEach first do: the picture still on its way gives way.
+    void Supersede();
     // Makes the picture to show the one of `ticket`, and takes its result if it is ready.
     std::optional<Ready> Want(std::uint64_t ticket);
     // Apply of a picture refused before.
@@ -87,6 +100,7 @@ private:
     void Report(const std::filesystem::path& picture, SetResult result);
 
     std::string m_displayName;
+    MonitorLayout m_monitors;
     std::unique_ptr<QObject> m_context; // where the worker's results and reports are queued
     ResultHandler m_handler;
     std::uint64_t m_lastTicket = 0;

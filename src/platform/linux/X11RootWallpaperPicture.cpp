@@ -110,25 +110,46 @@ int OpenIdentified(const std::filesystem::path& picture, PictureIdentity& identi
     return fd;
 }
 
-// The least scale of the picture that gives every monitor all the pixels it shows.
-double ScaleNeeded(const X11Screen& screen, PictureSize shown) {
+// The least scale of the picture that gives each of `areas` all the pixels it shows.
+double ScaleNeeded(const X11Screen& screen, const std::vector<std::size_t>& areas,
+                   PictureSize shown) {
     double needed = 0;
-    for (const X11Area& area : screen.monitors) {
+    for (const std::size_t m : areas) {
+        const X11Area& area = screen.monitors[m];
         needed = std::max(
             {needed, double(area.width) / shown.width, double(area.height) / shown.height});
     }
     return needed;
 }
 
-std::vector<CoverScaler> ScalersFor(const X11Screen& screen, PictureSize size) {
+std::vector<CoverScaler> ScalersFor(const X11Screen& screen, const std::vector<std::size_t>& areas,
+                                    PictureSize size) {
     std::vector<CoverScaler> scalers;
-    scalers.reserve(screen.monitors.size());
-    for (const X11Area& area : screen.monitors) {
+    scalers.reserve(areas.size());
+    for (const std::size_t m : areas) {
+        const X11Area& area = screen.monitors[m];
         scalers.emplace_back(size.width, size.height,
                              CentredCoverCrop(size.width, size.height, area.width, area.height),
                              area.width, area.height);
     }
     return scalers;
+}
+
+// Which placed picture each of the screen's monitors shows: the one at its top left corner,
+// else the first.
+std::vector<std::size_t> PictureOfEachArea(const X11Screen& screen,
+                                           const std::vector<PlacedPicture>& each) {
+    std::vector<std::size_t> pictures(screen.monitors.size(), 0);
+    for (std::size_t m = 0; m < screen.monitors.size(); ++m) {
+        for (std::size_t p = 0; p < each.size(); ++p) {
+            if (each[p].monitor.x == screen.monitors[m].x &&
+                each[p].monitor.y == screen.monitors[m].y) {
+                pictures[m] = p;
+                break;
+            }
+        }
+    }
+    return pictures;
 }
 
 } // namespace
@@ -148,9 +169,11 @@ X11RootWallpaperPicture::~X11RootWallpaperPicture() {
     }
 }
 
-std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
-    const std::string& displayName, const std::filesystem::path& picture,
-    const std::atomic<bool>& cancelled, std::string& why, Outcome* outcome) {
+std::unique_ptr<X11RootWallpaperPicture>
+X11RootWallpaperPicture::Prepare(const std::string& displayName,
+                                 const std::filesystem::path& picture,
+                                 const std::atomic<bool>& cancelled, std::string& why,
+                                 Outcome* outcome, const std::vector<PlacedPicture>& each) {
     Outcome ignored;
     Outcome& told = outcome ? *outcome : ignored;
     std::unique_ptr<X11RootWallpaperPicture> prepared(new X11RootWallpaperPicture);
@@ -176,7 +199,7 @@ std::unique_ptr<X11RootWallpaperPicture> X11RootWallpaperPicture::Prepare(
         told.failure = cancelled.load() ? Failure::kOther : Failure::kPicture;
         return nullptr;
     }
-    told.failure = prepared->Draw(reader, displayName, cancelled, why);
+    told.failure = prepared->Draw(reader, displayName, cancelled, why, each);
     if (told.failure != Failure::kNone) {
         return nullptr;
     }
@@ -220,19 +243,7 @@ bool X11RootWallpaperPicture::Connect(const std::string& displayName, std::strin
 X11RootWallpaperPicture::Failure
 X11RootWallpaperPicture::Draw(std::unique_ptr<PictureRowReader>& reader,
                               const std::string& displayName, const std::atomic<bool>& cancelled,
-                              std::string& why) {
-    const PictureSize shown = reader->ShownSize();
-    if (shown.width <= 0 || shown.height <= 0) {
-        why = "the picture is empty";
-        return Failure::kPicture;
-    }
-    // Decode no larger than the most demanding monitor needs.
-    const PictureSize size = reader->Start(std::min(ScaleNeeded(m_screen, shown), 1.0));
-    if (size.width <= 0 || size.height <= 0) {
-        why = reader->Error();
-        return cancelled.load() ? Failure::kOther : Failure::kPicture;
-    }
-    std::vector<CoverScaler> scalers = ScalersFor(m_screen, size);
+                              std::string& why, const std::vector<PlacedPicture>& each) {
     xcb_connection_t* c = m_connection;
     m_pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, m_screen.depth, m_pixmap, m_screen.root, uint16_t(m_screen.width),
@@ -244,13 +255,48 @@ X11RootWallpaperPicture::Draw(std::unique_ptr<PictureRowReader>& reader,
     if (!upload.Begin(why)) {
         return Failure::kOther;
     }
-    if (const Failure failure = PumpRows(*reader, size, scalers, upload, cancelled, why);
-        failure != Failure::kNone) {
-        return failure;
+    // One picture's areas at a time: only one decoder is ever open.
+    const std::vector<std::size_t> pictureOf =
+        each.empty() ? std::vector<std::size_t>(m_screen.monitors.size(), 0)
+                     : PictureOfEachArea(m_screen, each);
+    for (std::size_t p = 0; p < std::max<std::size_t>(each.size(), 1); ++p) {
+        std::vector<std::size_t> areas;
+        for (std::size_t m = 0; m < pictureOf.size(); ++m) {
+            if (pictureOf[m] == p) {
+                areas.push_back(m);
+            }
+        }
+        if (areas.empty()) {
+            continue;
+        }
+        if (p > 0 || !reader) {
+            const int fd = ::open(each[p].picture.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            struct stat info {};
+            if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                why = each[p].picture.string() + ": not a readable regular file";
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                return Failure::kOther;
+            }
+            DecodeLimits limits;
+            limits.memory = DecodeMemoryFor(int64_t(m_screen.width) * m_screen.height);
+            limits.cancelled = &cancelled;
+            reader = OpenPictureRows(fd, why, limits);
+            if (!reader) {
+                return cancelled.load() ? Failure::kOther : Failure::kPicture;
+            }
+        }
+        if (const Failure failure = DrawAreas(*reader, areas, upload, cancelled, why);
+            failure != Failure::kNone) {
+            return failure;
+        }
+        if (m_warning.empty()) {
+            m_warning = reader->Warning();
+        }
+        // The decoder's buffers go before the next one or the server is waited for.
+        reader.reset();
     }
-    m_warning = reader->Warning();
-    // The decoder's buffers go before the server is waited for.
-    reader.reset();
     upload.Finish();
     xcb_free_gc(c, gc);
     if (!Synchronise(c, "uploading the picture", why, m_layoutChanged)) {
@@ -261,9 +307,28 @@ X11RootWallpaperPicture::Draw(std::unique_ptr<PictureRowReader>& reader,
 }
 
 X11RootWallpaperPicture::Failure
-X11RootWallpaperPicture::PumpRows(PictureRowReader& reader, PictureSize size,
-                                  std::vector<CoverScaler>& scalers, X11RootWallpaperUpload& upload,
-                                  const std::atomic<bool>& cancelled, std::string& why) {
+X11RootWallpaperPicture::DrawAreas(PictureRowReader& reader, const std::vector<std::size_t>& areas,
+                                   X11RootWallpaperUpload& upload,
+                                   const std::atomic<bool>& cancelled, std::string& why) {
+    const PictureSize shown = reader.ShownSize();
+    if (shown.width <= 0 || shown.height <= 0) {
+        why = "the picture is empty";
+        return Failure::kPicture;
+    }
+    // Decode no larger than the most demanding monitor needs.
+    const PictureSize size = reader.Start(std::min(ScaleNeeded(m_screen, areas, shown), 1.0));
+    if (size.width <= 0 || size.height <= 0) {
+        why = reader.Error();
+        return cancelled.load() ? Failure::kOther : Failure::kPicture;
+    }
+    std::vector<CoverScaler> scalers = ScalersFor(m_screen, areas, size);
+    return PumpRows(reader, size, scalers, areas, upload, cancelled, why);
+}
+
+X11RootWallpaperPicture::Failure X11RootWallpaperPicture::PumpRows(
+    PictureRowReader& reader, PictureSize size, std::vector<CoverScaler>& scalers,
+    const std::vector<std::size_t>& areas, X11RootWallpaperUpload& upload,
+    const std::atomic<bool>& cancelled, std::string& why) {
     const size_t sourceStride = size_t(size.width) * kPictureBytesPerPixel;
     std::vector<uint8_t> rows(sourceStride * kRowsPerRead);
     int lastNeeded = 0;
@@ -287,8 +352,8 @@ X11RootWallpaperPicture::PumpRows(PictureRowReader& reader, PictureSize size,
                 const int first = scaler.NextOutputRow();
                 const int done = scaler.PushRow(rows.data() + sourceStride * size_t(i));
                 for (int k = 0; k < done; ++k) {
-                    m_screen.ConvertRow(scaler.OutputRow(k), m_screen.monitors[m].width,
-                                        upload.Row(m, first + k));
+                    m_screen.ConvertRow(scaler.OutputRow(k), m_screen.monitors[areas[m]].width,
+                                        upload.Row(areas[m], first + k));
                 }
             }
         }

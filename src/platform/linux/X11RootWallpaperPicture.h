@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/ComposedPicture.h"
 #include "platform/linux/PictureRowReader.h"
 #include "platform/linux/X11RootWallpaperScreen.h"
 
@@ -55,10 +56,12 @@ public:
     // Decodes, scales and uploads; null with `why` (and `outcome`, if given) set on failure,
     // or soon after `cancelled` turns true, also in the middle of a decoding. The picture may
     // take what DecodeMemoryFor allows for the screen. An empty display name means the one in
-    // DISPLAY.
+    // DISPLAY. With `each`, every monitor shows the picture placed at its top left corner
+    // instead (the first one where none is), and `picture` (the first's) tells the identity.
     static std::unique_ptr<X11RootWallpaperPicture>
     Prepare(const std::string& displayName, const std::filesystem::path& picture,
-            const std::atomic<bool>& cancelled, std::string& why, Outcome* outcome = nullptr);
+            const std::atomic<bool>& cancelled, std::string& why, Outcome* outcome = nullptr,
+            const std::vector<PlacedPicture>& each = {});
 
     // Makes the pixmap the root window's background and publishes it in _XROOTPMAP_ID and
     // ESETROOT_PMAP_ID, then frees the previous one. Stale (nothing changed) when the screen's
@@ -76,10 +79,15 @@ private:
     bool Connect(const std::string& displayName, std::string& why);
     // Decodes the picture, scaled for every monitor, into a new pixmap; frees the reader.
     Failure Draw(std::unique_ptr<PictureRowReader>& reader, const std::string& displayName,
-                 const std::atomic<bool>& cancelled, std::string& why);
+                 const std::atomic<bool>& cancelled, std::string& why,
+                 const std::vector<PlacedPicture>& each);
+    // Decodes one picture into the monitors `areas` (indices into the screen's monitors).
+    Failure DrawAreas(PictureRowReader& reader, const std::vector<std::size_t>& areas,
+                      X11RootWallpaperUpload& upload, const std::atomic<bool>& cancelled,
+                      std::string& why);
     Failure PumpRows(PictureRowReader& reader, PictureSize size, std::vector<CoverScaler>& scalers,
-                     X11RootWallpaperUpload& upload, const std::atomic<bool>& cancelled,
-                     std::string& why);
+                     const std::vector<std::size_t>& areas, X11RootWallpaperUpload& upload,
+                     const std::atomic<bool>& cancelled, std::string& why);
 
     std::filesystem::path m_path;
     PictureIdentity m_identity;
