@@ -89,7 +89,10 @@ class LxqtDesktopTest(harness.DesktopTestCase):
                  timeout=20, what="the picture on an empty profile (%s)" % harness.read_text(log)[-500:])
         # The picture shows while pcmanfm-qt's client is still ending: the log line comes after.
         wait_for(lambda: "pcmanfm-qt took" in harness.read_text(log), timeout=20, what="the apply in the log")
-        self.assertIn("--wallpaper-mode=stretch", harness.read_text(log))
+        # The program logs the apply when pcmanfm-qt's command has ended, which can be after the
+        # desktop already shows the picture.
+        wait_for(lambda: "--wallpaper-mode=stretch" in harness.read_text(log), timeout=20,
+                 what="the stretch mode in the log")
         self.assertEqual(self.stop(proc), 0)
 
 
