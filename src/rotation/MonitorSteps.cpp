@@ -73,6 +73,31 @@ std::size_t Wrapped(int cursor, std::size_t count) {
 
 } // namespace
 
+std::vector<Monitor> SeparateMonitors(std::vector<Monitor> monitors) {
+    const auto samePlace = [](const Monitor& a, const Monitor& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    const auto holds = [](const Monitor& a, const Monitor& b) {
+        return b.x >= a.x && b.y >= a.y && b.x + b.width <= a.x + a.width &&
+               b.y + b.height <= a.y + a.height;
+    };
+    std::vector<Monitor> separate;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        bool keep = true;
+        for (std::size_t j = 0; j < monitors.size() && keep; ++j) {
+            if (i == j)
+                continue;
+            if (samePlace(monitors[i], monitors[j]))
+                keep = j > i;
+            else if (holds(monitors[i], monitors[j]))
+                keep = false;
+        }
+        if (keep)
+            separate.push_back(monitors[i]);
+    }
+    return separate;
+}
+
 std::vector<Monitor> InPictureOrder(std::vector<Monitor> monitors) {
     std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
         return std::make_tuple(!a.primary, a.x, a.y) < std::make_tuple(!b.primary, b.x, b.y);

@@ -17,6 +17,11 @@ enum class PictureShape : std::uint8_t { kUnknown, kSquare, kLandscape, kPortrai
 // to bottom.
 std::vector<Monitor> InPictureOrder(std::vector<Monitor> monitors);
 
+// The monitors that show pictures of their own: a monitor split into parts (one that holds
+// another whole, as `xrandr --setmonitor` lays parts over an output) gives way to its parts, and
+// of mirrored monitors (the same place) the first stands for all. Order kept.
+std::vector<Monitor> SeparateMonitors(std::vector<Monitor> monitors);
+
 // Where each kind of monitor stands in the list: the picture an upright monitor (taller than
 // wide) took last, and the one the others took last.
 struct MonitorCursors {

@@ -231,7 +231,8 @@ bool CWallPaper::ApplyWallPaper(const fs::path& picture) {
 bool CWallPaper::StepEachMonitor(bool forward) {
     if (!g_eachMonitor || g_setter == nullptr)
         return false;
-    const std::vector<murivo::Monitor> monitors = murivo::InPictureOrder(g_setter->Monitors());
+    const std::vector<murivo::Monitor> monitors =
+        murivo::InPictureOrder(murivo::SeparateMonitors(g_setter->Monitors()));
     if (monitors.empty())
         return false;
     if (m_shapes == nullptr) {

@@ -25,6 +25,7 @@ class X11EachMonitorTest(harness.DesktopTestCase):
         for name, x, y, width, height in (WIDE, TALL):
             desk.run(["xrandr", "--setmonitor", name, "%d/0x%d/0+%d+%d" % (width, height, x, y),
                       "none"], check=True)
+        harness.start_session_bus(desk)
         folder = os.path.join(desk.tmp, "pictures")
         os.makedirs(folder)
         harness.make_picture(os.path.join(folder, "wide.bmp"), "magenta", "320x200")
@@ -48,6 +49,16 @@ class X11EachMonitorTest(harness.DesktopTestCase):
             raise AssertionError("screen %s, log %s" % (
                 [reader.pixel(x + w // 2, y + h // 2) for (_, x, y, w, h) in expected],
                 harness.read_text(log)[-800:])) from None
+        # On the bus: Pictures names each monitor's picture, Picture the first monitor's.
+        def prop(name):
+            return desk.run(["gdbus", "call", "--session", "--dest", "net.murivo.Murivo", "--object-path",
+                             "/net/murivo/Murivo", "--method", "org.freedesktop.DBus.Properties.Get",
+                             "net.murivo.Murivo", name], timeout=30).stdout.strip()
+        wide = os.path.join(folder, "wide.bmp")
+        tall = os.path.join(folder, "tall.jpg")
+        wait_for(lambda: prop("Pictures") == "(<{'tall': '%s', 'wide': '%s'}>,)" % (tall, wide),
+                 what="Pictures on the bus (%s)" % prop("Pictures"))
+        self.assertEqual(prop("Picture"), "(<'%s'>,)" % wide)
         self.assertEqual(self.stop(proc), 0)
 
 

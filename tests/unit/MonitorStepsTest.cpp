@@ -38,6 +38,25 @@ TEST(MonitorOrder, PrimaryFirstThenLeftToRightThenTopToBottom) {
               (std::vector<std::string>{"main", "negative", "left", "below", "right"}));
 }
 
+TEST(MonitorOrder, ASplitMonitorGivesWayToItsPartsAndMirrorsCountOnce) {
+    const struct {
+        const char* what;
+        std::vector<Monitor> monitors;
+        std::vector<std::string> separate;
+    } cases[] = {
+        {"side by side", {Wide("a", 0), Wide("b", 1920)}, {"a", "b"}},
+        {"an output split in two by monitors laid over it",
+         {{"screen", 0, 0, 3840, 1080, true}, Wide("left", 0), Wide("right", 1920)},
+         {"left", "right"}},
+        {"mirrored", {Wide("a", 0, 0, true), Wide("twin", 0)}, {"a"}},
+        {"overlapping but neither inside the other",
+         {{"a", 0, 0, 1000, 800, false}, {"b", 500, 0, 1000, 800, false}},
+         {"a", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(murivo::SeparateMonitors(c.monitors)), c.separate) << c.what;
+}
+
 struct Walk {
     const char* what;
     std::vector<Monitor> monitors; // in their picture order
