@@ -204,6 +204,15 @@ class SwayDesktopTest(unittest.TestCase):
             wait_for(lambda: harness.read_text(log).count("already draws") >= seen + 2, timeout=20,
                      what="two more applies of the same picture")
         self.assertEqual(sampler.others([COLOURS["magenta"]])[:5], [])
+
+        # Killed as a crash would: its swaybg ends with it, or it would cover every picture of
+        # the next start.
+        proc.kill()
+        proc.wait(timeout=20)
+        folder = self.folder("after a crash", ("lime",))
+        proc, log = self.start(self.ini("after", folder, interval=10), "after.log")
+        wait_for(lambda: self.shown() == ["lime", "lime"], timeout=40,
+                 what="the next start's picture (%s)" % harness.read_text(log)[-600:])
         proc.terminate()
         self.assertEqual(proc.wait(timeout=20), 0)
 

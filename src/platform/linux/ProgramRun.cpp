@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +81,68 @@ pid_t Spawn(const std::vector<std::string>& argv, int outputFd, int& error,
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+// Where execvp would find `program`, looked up now: the child of a fork may only make system
+// calls. Empty when there is none.
+std::string ExecutablePath(const std::string& program) {
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            return {};
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+// Spawn, for a program that must end with the thread that starts it: posix_spawn cannot ask
+// for a parent-death signal, so this forks, and the child makes only system calls until exec.
+pid_t SpawnEndingWithUs(const std::vector<std::string>& argv, int& error,
+                        const ProgramStartOptions& options) {
+    const std::string program = ExecutablePath(argv.front());
+    if (program.empty()) {
+        error = ENOENT;
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> environment = EnvironmentWith(options.environment);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = errno;
+        return -1;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int number = 1; number < NSIG; ++number)
+            std::signal(number, SIG_DFL);
+        const int input = open("/dev/null", O_RDONLY);
+        if (input >= 0 && input != STDIN_FILENO)
+            dup2(input, STDIN_FILENO);
+        if (options.stderrFd >= 0)
+            dup2(options.stderrFd, STDERR_FILENO);
+        syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) // we ended before the signal was asked for
+            _exit(127);
+        execve(program.c_str(), args.data(), environment.data());
+        _exit(127);
+    }
+    error = 0;
+    return pid;
 }
 
 enum class ChildState { kRunning, kReaped, kLost };
@@ -199,6 +263,8 @@ pid_t StartProgram(const std::vector<std::string>& argv, int& error,
         error = ENOENT;
         return -1;
     }
+    if (options.endsWithUs)
+        return SpawnEndingWithUs(argv, error, options);
     return Spawn(argv, -1, error, options);
 }
 

@@ -29,6 +29,9 @@ ProgramRunResult RunProgram(const std::vector<std::string>& argv, std::chrono::m
 struct ProgramStartOptions {
     int stderrFd = -1;                    // its stderr when >= 0, else ours
     std::vector<std::string> environment; // NAME=VALUE entries set on top of ours
+    // It gets SIGTERM when the thread that started it ends, whatever way this process ends
+    // (a crash, SIGKILL), so that nothing it draws outlives us.
+    bool endsWithUs = false;
 };
 
 // Starts argv like RunProgram, in its own process group, and returns at once: its pid, or -1

@@ -100,7 +100,8 @@ bool SwaybgWallpaper::StartDrawing(const std::vector<std::string>& arguments,
     next.path = path;
     FileStamp::Of(path, next.stamp);
     int error = 0;
-    next.pid = StartProgram(arguments, error, {trace, {"WAYLAND_DEBUG=client"}});
+    // Ended with us even after a crash: a swaybg left behind would cover every later one.
+    next.pid = StartProgram(arguments, error, {trace, {"WAYLAND_DEBUG=client"}, true});
     if (next.pid < 0) {
         close(trace);
         qCWarning(lcWallpaperSwaybg)
