@@ -52,6 +52,10 @@ echo "== shuffle"
 echo "== x11 wallpaper"
 /usr/bin/python3 "$top/bench/x11_bench.py" "$build" "${RUNS:-15}" | sed 's/^/  /'
 
+echo "== a picture per monitor, composed into one (target: two monitors at most 2x one)"
+mkdir -p "$work/each"
+QT_QPA_PLATFORM=offscreen "$build/bench/murivo_bench_each_monitor" "$work/each" | sed 's/^/  /'
+
 echo "== hostile pictures (targets: peak RSS under 300 MB, 6 changes or more in 12 s)"
 /usr/bin/python3 "$top/bench/hostile_pictures.py" "$build" 12 | sed 's/^/  /'
 
