@@ -109,7 +109,40 @@ class Desktop:
             for stream in (proc.stdout, proc.stderr):
                 if stream:
                     stream.close()
+        end_strays(self.env["HOME"])
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def _strays(home):
+    """Processes that still run with this desktop's HOME: the ones a desktop started on its own
+    (Plasma's kioslave5 and krunner history, D-Bus activated services) outlive the programs the
+    test started and would keep writing into its folder."""
+    marker = b"HOME=" + os.fsencode(home) + b"\0"
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if marker in f.read() + b"\0":
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def end_strays(home):
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in _strays(home):
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        try:
+            wait_for(lambda: not _strays(home), timeout=5, what="the desktop's own processes to end")
+            return
+        except AssertionError:
+            continue
 
 
 def read_text(path):
