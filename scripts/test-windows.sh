@@ -19,7 +19,9 @@ build=$(cd "$build" && pwd)
 export WINEPREFIX="$build/wineprefix"
 # Quiet debug channels; no debugger that would wait forever on a crashing test.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe=d"
+# Nor may the menu builder turn the shortcuts an installer makes into entries and icons in the
+# real home.
+export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 # The Korean folder test needs an ANSI code page that is not Korean: this locale gives 1252.
 export LC_ALL=C.UTF-8

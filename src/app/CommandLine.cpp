@@ -149,9 +149,9 @@ constexpr const char* kUsageEnglish =
     "Changes the desktop wallpaper from picture folders at an interval.\n"
     "\n"
     "  --config FILE    use FILE as the settings file (murivo.ini)\n"
-    "  --list           print the rotation list, one full path per line, and exit\n"
-    "  --register       add Murivo's desktop entry to the application menu and exit\n"
-    "  --unregister     remove that desktop entry and exit\n"
+    "  --list           print the rotation list, one full path per line, and exit\n";
+// Then the registration lines of this system.
+constexpr const char* kUsageEnglishRest =
     "  --embedding, --automation\n"
     "                   run without a tray icon and without changing the wallpaper\n"
     "\n"
@@ -176,9 +176,8 @@ constexpr const char* kUsageKorean =
     "사진 폴더의 그림으로 바탕화면 배경을 정해진 간격마다 바꿉니다.\n"
     "\n"
     "  --config 파일    파일을 설정 파일(murivo.ini)로 씁니다\n"
-    "  --list           배경 목록을 한 줄에 전체 경로 하나씩 출력하고 끝냅니다\n"
-    "  --register       Murivo의 데스크톱 항목을 프로그램 메뉴에 넣고 끝냅니다\n"
-    "  --unregister     그 데스크톱 항목을 지우고 끝냅니다\n"
+    "  --list           배경 목록을 한 줄에 전체 경로 하나씩 출력하고 끝냅니다\n";
+constexpr const char* kUsageKoreanRest =
     "  --embedding, --automation\n"
     "                   트레이 아이콘 없이, 배경을 바꾸지 않고 실행합니다\n"
     "\n"
@@ -201,7 +200,9 @@ constexpr const char* kUsageKorean =
 } // namespace
 
 std::string UsageText(TextLanguage language) {
-    return language == TextLanguage::kEnglish ? kUsageEnglish : kUsageKorean;
+    const bool english = language == TextLanguage::kEnglish;
+    return std::string(english ? kUsageEnglish : kUsageKorean) + RegistrationUsage(language) +
+           (english ? kUsageEnglishRest : kUsageKoreanRest);
 }
 
 } // namespace murivo

@@ -22,7 +22,7 @@ struct CommandLineInfo {
     bool m_help = false;
     bool m_version = false;
     bool m_hasConfig = false;
-    std::string m_configFile; // the file system's bytes
+    std::string m_configFile; // the file system's bytes; UTF-8 on Windows
     std::string m_error;      // set when the command line is not understood
 };
 

@@ -18,6 +18,7 @@
 #include "platform/qt/FileNames.h"
 #include "platform/qt/SessionBusService.h"
 #include "platform/qt/SignalBridge.h"
+#include "settings/DataStore.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 #include "text/TextTable.h"
@@ -59,7 +60,7 @@ bool CMurivoApp::InitInstance() {
     // The start-up has already answered help, version, registration and --list; this process
     // keeps its own copy of the settings path.
     if (m_cmdInfo.m_hasConfig)
-        murivo::SetIniPathOverride(m_cmdInfo.m_configFile);
+        murivo::SetIniPathOverride(murivo::FolderPath(m_cmdInfo.m_configFile));
     if (m_cmdInfo.m_runEmbedded || m_cmdInfo.m_runAutomated)
         return RunWithoutWindow();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/FolderFeed.h"
+#include "platform/ProcessText.h"
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
 #include "settings/IniLocation.h"
@@ -37,16 +38,17 @@ public:
     }
     bool Finish() {
         Flush();
-        return std::fflush(m_out) == 0 && !std::ferror(m_out);
+        return std::fflush(m_out) == 0 && !std::ferror(m_out) && !m_failed;
     }
 
 private:
     void Flush() {
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+        m_failed = !WriteText(m_out, m_buffer) || m_failed;
         m_buffer.clear();
     }
     std::FILE* m_out;
     std::string m_buffer;
+    bool m_failed = false;
 };
 
 } // namespace

@@ -1,14 +1,16 @@
 #include "app/StartUp.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/RotationListing.h"
 #include "log/Log.h"
 #include "platform/AppRegistration.h"
+#include "platform/PictureFolderScan.h"
+#include "platform/ProcessText.h"
 #include "platform/UiLanguages.h"
+#include "settings/DataStore.h"
 #include "settings/IniLocation.h"
 
 namespace murivo {
@@ -18,27 +20,31 @@ namespace {
 // Exit status of a command that found no Murivo to take it.
 constexpr int kNotRunningStatus = 3;
 
+void PrintError(const std::string& message) {
+    WriteText(stderr, "murivo: " + message + "\n");
+}
+
 int SendVerb(CommandLineInfo::Verb verb) {
     const std::filesystem::path ini = ResolveIniPath();
     InstanceAddress address;
     std::string error;
     if (!InstanceAddressFor(ini, address, error)) {
-        std::cerr << "murivo: " << error << "\n";
+        PrintError(error);
         return 1;
     }
     switch (SendToInstance(address, VerbName(verb), error)) {
     case SendResult::kDelivered:
         return 0;
     case SendResult::kNotRunning:
-        std::cerr << "murivo: --" << VerbName(verb)
-                  << ": no Murivo is running with the settings file " << ini.string() << "\n";
+        PrintError(std::string("--") + VerbName(verb) +
+                   ": no Murivo is running with the settings file " + PathForTerminal(ini));
         if (!address.note.empty())
-            std::cerr << "murivo: " << address.note << "\n";
+            PrintError(address.note);
         return kNotRunningStatus;
     case SendResult::kFailed:
         break;
     }
-    std::cerr << "murivo: --" << VerbName(verb) << ": " << error << "\n";
+    PrintError(std::string("--") + VerbName(verb) + ": " + error);
     return 1;
 }
 
@@ -46,13 +52,13 @@ int SendVerb(CommandLineInfo::Verb verb) {
 int RunRegistration(CommandLineInfo::ShellCommand command) {
     if (command == CommandLineInfo::ShellCommand::kAppUnregister) {
         if (!UnregisterApplication()) {
-            std::cerr << "murivo: cannot remove " << ApplicationEntryPath() << "\n";
+            PrintError("cannot remove " + PathForTerminal(ApplicationEntryPath()));
             return 1;
         }
         return 0;
     }
     if (!RegisterApplication(ExecutablePath())) {
-        std::cerr << "murivo: cannot write " << ApplicationEntryPath() << "\n";
+        PrintError("cannot write " + PathForTerminal(ApplicationEntryPath()));
         return 1;
     }
     return 0;
@@ -66,7 +72,7 @@ int HandOver(InstanceHandle connection) {
     if (SendOnConnection(connection, request, error) == SendResult::kDelivered)
         return 0;
     // A second rotation beside a stuck one would fight it over the wallpaper.
-    std::cerr << "murivo: " << error << "\n";
+    PrintError(error);
     return 1;
 }
 
@@ -88,7 +94,7 @@ int RunDesktopOnce(DesktopStart start, DesktopRunner runDesktop) {
             return 1;
         case InstanceClaim::Kind::kUnanswered:
             ReleaseTerminationSignals();
-            std::cerr << "murivo: " << claim.error << "\n";
+            PrintError(claim.error);
             return 1;
         case InstanceClaim::Kind::kListening:
             if (!address.note.empty())
@@ -110,23 +116,22 @@ int RunDesktopOnce(DesktopStart start, DesktopRunner runDesktop) {
 } // namespace
 
 int RunStartUp(int argc, char** argv, DesktopRunner runDesktop) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = ProcessArguments(argc, argv);
     const CommandLineInfo info = ParseCommandLine(arguments);
     if (!info.m_error.empty()) {
-        std::cerr << "murivo: " << info.m_error << "\n"
-                  << "Try 'murivo --help' for more information.\n";
+        PrintError(info.m_error + "\nTry 'murivo --help' for more information.");
         return 2;
     }
     if (info.m_help) {
-        std::cout << UsageText(TextLanguageFor(UserUiLanguages()));
+        WriteText(stdout, UsageText(TextLanguageFor(UserUiLanguages())));
         return 0;
     }
     if (info.m_version) {
-        std::cout << "murivo " << MURIVO_VERSION << "\n";
+        WriteText(stdout, "murivo " MURIVO_VERSION "\n");
         return 0;
     }
     if (info.m_hasConfig)
-        SetIniPathOverride(info.m_configFile);
+        SetIniPathOverride(FolderPath(info.m_configFile));
 
     const DesktopStart start{&argc, argv, &info, -1, nullptr};
     if (info.m_runEmbedded || info.m_runAutomated) {

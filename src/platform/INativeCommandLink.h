@@ -23,10 +23,13 @@ public:
 
     // The control's window handle, for tests.
     virtual std::uintptr_t Handle() const = 0;
-    // Fills the host's client area of this size in pixels.
-    virtual void Resize(int width, int height) = 0;
+    // Fills the host's client area again, after the host changed its size. (The control also
+    // follows the host's own size notices, which come with a change of the screen's resolution
+    // that leaves the host's size in device-independent pixels as it was.)
+    virtual void FillHost() = 0;
     virtual void SetTitle(const std::u16string& title) = 0;
-    // The face and the character height in pixels (the cell without its internal leading).
+    // The face and the character height in device-independent pixels (the cell without its
+    // internal leading); the control scales it to the host's resolution.
     virtual void SetFont(const std::u16string& face, int pixelHeight) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     // Gives the control the keyboard focus, or takes it back to `window` (the host's top-level

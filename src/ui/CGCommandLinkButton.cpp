@@ -352,7 +352,7 @@ murivo::INativeCommandLink* CCGCommandLinkButton::EnsureNativeControl() {
 void CCGCommandLinkButton::SyncNativeControl() {
     if (!m_nativeControl)
         return;
-    m_nativeControl->Resize(width(), height());
+    m_nativeControl->FillHost();
     m_nativeControl->SetFont(Utf16(font().family()), QFontInfo(font()).pixelSize());
     m_nativeControl->SetEnabled(isEnabled());
 }
@@ -377,7 +377,7 @@ void CCGCommandLinkButton::changeEvent(QEvent* event) {
 
 void CCGCommandLinkButton::resizeEvent(QResizeEvent* event) {
     if (m_nativeControl)
-        m_nativeControl->Resize(width(), height());
+        m_nativeControl->FillHost();
     QCommandLinkButton::resizeEvent(event);
 }
 

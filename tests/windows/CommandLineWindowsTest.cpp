@@ -2,6 +2,8 @@
 
 #include "app/CommandLine.h"
 
+#include <string>
+
 namespace {
 
 using Shell = murivo::CommandLineInfo::ShellCommand;
@@ -32,6 +34,24 @@ TEST(CommandLineWindows, ThePlatformsSwitchWordsWithSlashOrDashInAnyCase) {
     }
     for (const char* word : {"/", "/Bogus", "C:\\pictures", "//register"})
         EXPECT_FALSE(murivo::ParseCommandLine({word}).m_error.empty()) << word;
+}
+
+// What --help says registering does is what it does here: the AppID keys, no desktop entry.
+TEST(CommandLineWindows, HelpDescribesTheRegistrationOfThisSystem) {
+    const struct {
+        murivo::TextLanguage language;
+        const char* appId;
+        const char* desktopEntry;
+    } cases[] = {
+        {murivo::TextLanguage::kEnglish, "AppID keys", "desktop entry"},
+        {murivo::TextLanguage::kKorean, "AppID 키", "데스크톱 항목"},
+    };
+    for (const auto& c : cases) {
+        const std::string usage = murivo::UsageText(c.language);
+        EXPECT_NE(usage.find(c.appId), std::string::npos) << usage;
+        EXPECT_EQ(usage.find(c.desktopEntry), std::string::npos) << usage;
+        EXPECT_NE(usage.find("--embedding"), std::string::npos) << usage;
+    }
 }
 
 } // namespace

@@ -78,9 +78,12 @@ std::uintptr_t Win32CommandLink::Handle() const {
     return reinterpret_cast<std::uintptr_t>(m_hwnd);
 }
 
-void Win32CommandLink::Resize(int width, int height) {
-    if (m_hwnd)
-        MoveWindow(m_hwnd, 0, 0, width, height, TRUE);
+void Win32CommandLink::FillHost() {
+    if (!m_hwnd)
+        return;
+    RECT client{};
+    GetClientRect(m_host, &client);
+    MoveWindow(m_hwnd, 0, 0, client.right, client.bottom, TRUE);
 }
 
 void Win32CommandLink::SetTitle(const std::u16string& title) {
@@ -89,11 +92,21 @@ void Win32CommandLink::SetTitle(const std::u16string& title) {
 }
 
 void Win32CommandLink::SetFont(const std::u16string& face, int pixelHeight) {
-    if (!m_hwnd)
+    m_fontFace = face;
+    m_fontHeight = pixelHeight;
+    ApplyFont();
+}
+
+void Win32CommandLink::ApplyFont() {
+    if (!m_hwnd || m_fontHeight <= 0)
         return;
-    HFONT font = CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    const UINT dpi = GetDpiForWindow(m_host);
+    const int height =
+        MulDiv(m_fontHeight, dpi != 0 ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI,
+               USER_DEFAULT_SCREEN_DPI);
+    HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, Wide(face));
+                             DEFAULT_PITCH | FF_DONTCARE, Wide(m_fontFace));
     if (!font)
         return;
     SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -151,6 +164,13 @@ bool Win32CommandLink::HostMessage(void* message, std::intptr_t* result) {
         FillRect(reinterpret_cast<HDC>(msg->wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
         *result = TRUE;
         return true;
+    }
+    if (msg->message == WM_SIZE || msg->message == WM_DPICHANGED_AFTERPARENT) {
+        // The host's toolkit goes on with the message too.
+        FillHost();
+        if (msg->message == WM_DPICHANGED_AFTERPARENT)
+            ApplyFont();
+        return false;
     }
     if (msg->message != WM_COMMAND || reinterpret_cast<HWND>(msg->lParam) != m_hwnd ||
         HIWORD(msg->wParam) != BN_CLICKED)

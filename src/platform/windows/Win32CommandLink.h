@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/INativeCommandLink.h"
 
 namespace murivo {
@@ -21,7 +23,7 @@ public:
     bool IsValid() const { return m_hwnd != nullptr; }
 
     std::uintptr_t Handle() const override;
-    void Resize(int width, int height) override;
+    void FillHost() override;
     void SetTitle(const std::u16string& title) override;
     void SetFont(const std::u16string& face, int pixelHeight) override;
     void SetEnabled(bool enabled) override;
@@ -35,10 +37,14 @@ public:
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
+    // The font of `m_fontFace` and `m_fontHeight` at the host's resolution.
+    void ApplyFont();
 
     HWND m_host;
     HWND m_hwnd = nullptr;
     HFONT m_font = nullptr;
+    std::u16string m_fontFace;
+    int m_fontHeight = 0; // device-independent pixels
     Events m_events;
 };
 

@@ -46,8 +46,9 @@ class WineDesktop(harness.Desktop):
         self.env.update({
             "WINEPREFIX": WINE_PREFIX,
             "WINEDEBUG": "-all",
-            # A crashing program must not wait for a debugger.
-            "WINEDLLOVERRIDES": "winedbg.exe=d",
+            # A crashing program must not wait for a debugger, and Wine's menu builder must not
+            # write entries and icons into the real home.
+            "WINEDLLOVERRIDES": "winedbg.exe=d;winemenubuilder.exe=d",
         })
         self.use_korean_locale()
         self.program_dir = os.path.join(self.tmp, "program")
