@@ -1,0 +1,141 @@
+// The navigation window's native command links in the real murivo.exe at 100 %, 150 % and 200 %
+// (the desktop's LogPixels, which Wine reads when a process starts): each control fills its host
+// window in physical pixels, read back from the outside with the Win32 window functions.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "RunningProgram.h"
+
+namespace {
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+// Sets LogPixels for the processes started meanwhile, and puts the old value back.
+class ScopedLogPixels {
+public:
+    ScopedLogPixels() {
+        DWORD value = 0, size = sizeof(value);
+        if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
+                         &value, &size) == ERROR_SUCCESS)
+            m_previous = value;
+        else
+            m_previous = 0;
+    }
+    ~ScopedLogPixels() {
+        if (m_previous != 0)
+            Set(m_previous);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
+    }
+    ScopedLogPixels(const ScopedLogPixels&) = delete;
+    ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+
+    static bool Set(DWORD dpi) {
+        return RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi,
+                               sizeof(dpi)) == ERROR_SUCCESS;
+    }
+
+private:
+    DWORD m_previous; // 0: none was set
+};
+
+struct CommandLink {
+    SIZE control;
+    SIZE host;
+};
+
+SIZE ClientSize(HWND hwnd) {
+    RECT rect{};
+    GetClientRect(hwnd, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+struct Search {
+    DWORD process;
+    std::vector<CommandLink> links;
+};
+
+BOOL CALLBACK AddCommandLink(HWND child, LPARAM search) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (std::wstring(name) == L"Button" && (style & BS_TYPEMASK) == BS_COMMANDLINK)
+        reinterpret_cast<Search*>(search)->links.push_back(
+            {ClientSize(child), ClientSize(GetParent(child))});
+    return TRUE;
+}
+
+BOOL CALLBACK SearchWindow(HWND top, LPARAM search) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(top, &process);
+    if (process == reinterpret_cast<Search*>(search)->process && IsWindowVisible(top))
+        EnumChildWindows(top, &AddCommandLink, search);
+    return TRUE;
+}
+
+std::vector<CommandLink> CommandLinksOf(DWORD process) {
+    Search search{process, {}};
+    EnumWindows(&SearchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.links;
+}
+
+bool FillTheirHosts(const std::vector<CommandLink>& links) {
+    for (const CommandLink& link : links) {
+        if (link.host.cx <= 0 || link.control.cx != link.host.cx ||
+            link.control.cy != link.host.cy)
+            return false;
+    }
+    return links.size() == 2;
+}
+
+std::string Described(const std::vector<CommandLink>& links) {
+    std::string text;
+    for (const CommandLink& link : links)
+        text += " control " + std::to_string(link.control.cx) + "x" +
+                std::to_string(link.control.cy) + " in host " + std::to_string(link.host.cx) +
+                "x" + std::to_string(link.host.cy) + ";";
+    return text;
+}
+
+// The navigation window's two command links once each fills its host, else what was seen last.
+std::vector<CommandLink> NavigationLinksAt(DWORD dpi) {
+    EXPECT_TRUE(ScopedLogPixels::Set(dpi));
+    const std::filesystem::path ini = SettingsFile(L"murivo-program-dpi.ini");
+    Program program(ini);
+    EXPECT_TRUE(WaitUntilReachable(ini, program));
+    EXPECT_EQ(Command(ini, L"--navigate"), 0u);
+    std::vector<CommandLink> links;
+    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+    do {
+        links = CommandLinksOf(program.Id());
+        if (FillTheirHosts(links))
+            break;
+        Sleep(100);
+    } while (GetTickCount64() < deadline);
+    EXPECT_EQ(Command(ini, L"--quit"), 0u);
+    EXPECT_EQ(program.Wait(), 0u);
+    return links;
+}
+
+TEST(CommandLinkDpi, TheNativeControlsFillTheirHostsAtEveryScale) {
+    ScopedLogPixels restore;
+    const std::vector<CommandLink> unscaled = NavigationLinksAt(96);
+    ASSERT_TRUE(FillTheirHosts(unscaled)) << "96 DPI:" << Described(unscaled);
+    for (DWORD dpi : {144u, 192u}) {
+        const std::vector<CommandLink> links = NavigationLinksAt(dpi);
+        EXPECT_TRUE(FillTheirHosts(links)) << dpi << " DPI:" << Described(links);
+        // The hosts themselves grew with the scale: else nothing was scaled at all.
+        for (size_t i = 0; i < links.size() && i < unscaled.size(); ++i)
+            EXPECT_NEAR(links[i].host.cx, unscaled[i].host.cx * static_cast<double>(dpi) / 96,
+                        2 + unscaled[i].host.cx * 0.05)
+                << dpi << " DPI:" << Described(links);
+    }
+}
+
+} // namespace
