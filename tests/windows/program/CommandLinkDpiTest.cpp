@@ -87,8 +87,7 @@ std::vector<CommandLink> CommandLinksOf(DWORD process) {
 
 bool FillTheirHosts(const std::vector<CommandLink>& links) {
     for (const CommandLink& link : links) {
-        if (link.host.cx <= 0 || link.control.cx != link.host.cx ||
-            link.control.cy != link.host.cy)
+        if (link.host.cx <= 0 || link.control.cx != link.host.cx || link.control.cy != link.host.cy)
             return false;
     }
     return links.size() == 2;
@@ -98,8 +97,8 @@ std::string Described(const std::vector<CommandLink>& links) {
     std::string text;
     for (const CommandLink& link : links)
         text += " control " + std::to_string(link.control.cx) + "x" +
-                std::to_string(link.control.cy) + " in host " + std::to_string(link.host.cx) +
-                "x" + std::to_string(link.host.cy) + ";";
+                std::to_string(link.control.cy) + " in host " + std::to_string(link.host.cx) + "x" +
+                std::to_string(link.host.cy) + ";";
     return text;
 }
 

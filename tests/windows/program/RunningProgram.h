@@ -25,8 +25,7 @@ inline std::filesystem::path SettingsFile(const wchar_t* name) {
 class Program {
 public:
     Program(const std::filesystem::path& ini, const std::wstring& arguments = {}) {
-        const std::filesystem::path exe =
-            murivo::ExecutablePath().parent_path() / L"murivo.exe";
+        const std::filesystem::path exe = murivo::ExecutablePath().parent_path() / L"murivo.exe";
         std::wstring command = L"\"" + exe.wstring() + L"\" --config \"" + ini.wstring() + L"\"";
         if (!arguments.empty())
             command += L" " + arguments;
