@@ -16,13 +16,16 @@ namespace {
 // A console takes at most this many characters in one call on older systems.
 constexpr size_t kConsoleChunk = 8192;
 
-HANDLE ConsoleOf(std::FILE* stream) {
+// A character device that may be a console. (GetConsoleMode would need the read right, which
+// "CONOUT$" opened for writing lacks; the NUL device is a character device too, and refuses
+// WriteConsoleW.)
+HANDLE CharacterDeviceOf(std::FILE* stream) {
     const int fd = _fileno(stream);
     if (fd < 0)
         return nullptr;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    DWORD mode = 0;
-    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR ? handle
+                                                                                   : nullptr;
 }
 
 // Invalid UTF-8 shows as U+FFFD rather than losing the whole line.
@@ -65,12 +68,14 @@ std::vector<std::string> ProcessArguments(int, char**) {
 }
 
 bool WriteText(std::FILE* stream, std::string_view text) {
-    const HANDLE console = ConsoleOf(stream);
-    if (console == nullptr)
-        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    // What the stream holds goes first, so the order stays.
-    std::fflush(stream);
-    return WriteToConsole(console, ShownText(text));
+    if (const HANDLE device = CharacterDeviceOf(stream)) {
+        // What the stream holds goes first, so the order stays.
+        std::fflush(stream);
+        DWORD unused = 0;
+        if (WriteConsoleW(device, L"", 0, &unused, nullptr))
+            return WriteToConsole(device, ShownText(text));
+    }
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 } // namespace murivo
