@@ -95,6 +95,9 @@ void CMurivoApp::CreateApplication() {
     app->setApplicationVersion(MURIVO_VERSION);
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
+    // Every window's title bar and taskbar button show the program's icon.
+    if (const std::unique_ptr<QIcon> icon = murivo::LoadTrayIconImage())
+        app->setWindowIcon(*icon);
     murivo::InstallTranslation(*app);
 }
 

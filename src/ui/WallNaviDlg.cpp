@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QSize>
 
+#include <algorithm>
+
+#include "platform/qt/WindowFrame.h"
 #include "rotation/WallPaper.h"
 #include "text/TranslatedText.h"
 #include "ui/DialogUnits.h"
@@ -66,6 +69,24 @@ void CWallNaviDlg::ApplyTemplate(QWidget* owner) {
     place(m_btnPrev, "IDC_BTN_PREV", IDC_BTN_PREV,
           murivo::Translated(murivo::TextId::kNaviPrevious), kPrevRect);
     setTabOrder(&m_btnNext, &m_btnPrev);
+}
+
+void CWallNaviDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bPlaced)
+        return;
+    m_bPlaced = true;
+    // The template's place is the frame's, and the frame's size is known only once the window
+    // is made: a frame moved onto the corner beforehand sticks out by its border (on Windows
+    // by the border Qt leaves out of its frame geometry).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = murivo::VisibleFrame(*this);
+        const QPoint shift(std::max(0, area.left() - frame.left()),
+                           std::max(0, area.top() - frame.top()));
+        if (!shift.isNull())
+            move(pos() + shift);
+    }
 }
 
 bool CWallNaviDlg::OnInitDialog() {

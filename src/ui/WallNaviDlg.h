@@ -31,6 +31,9 @@ public:
     void OnBnClickedNext();
     void OnBnClickedPrev();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // What the dialog template IDD (IDD_WALLNAVI_DIALOG, 135) gives the window: style, title, font,
     // size and the controls.
@@ -38,4 +41,5 @@ private:
     bool OnInitDialog();
 
     bool m_bCreated = false;
+    bool m_bPlaced = false;
 };

@@ -16,6 +16,7 @@
 
 #include "FakeWallpaperSetter.h"
 #include "TestFolder.h"
+#include "platform/qt/WindowFrame.h"
 #include "rotation/WallPaper.h"
 #include "ui/WallNaviDlg.h"
 
@@ -147,8 +148,10 @@ TEST(WallNaviDlg, EscAndCloseOnlyHideAndTheWindowComesBackWhereItWas) {
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
     EXPECT_EQ(QApplication::focusWidget(), &dlg->m_btnNext) << "the first button has the focus";
-    // Where IDD_WALLNAVI_DIALOG puts it, (0, 0) from the corner of the work area, not centred.
-    EXPECT_EQ(dlg->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    // Where IDD_WALLNAVI_DIALOG puts it, (0, 0) from the corner of the work area, not centred:
+    // the frame as the system draws it.
+    EXPECT_EQ(murivo::VisibleFrame(*dlg).topLeft(),
+              QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 
     const QPoint place(140, 90);
     dlg->move(place);

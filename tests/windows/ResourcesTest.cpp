@@ -23,14 +23,29 @@ TEST(Resources, StringsIconAndScriptAreInTheExecutable) {
     EXPECT_EQ(WideToUtf8(std::wstring_view(text, static_cast<size_t>(length))),
               murivo::SourceText(murivo::TextId::kStartupFailure));
 
-    // The icon group: one image per size the shell asks for.
-    HRSRC group =
-        FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_TRAY), MAKEINTRESOURCEW(14)); // group icon
+    // One icon group, stored once, with an image for each size the shell asks for at 100 % to
+    // 250 %.
+    int groups = 0;
+    EnumResourceNamesW(
+        nullptr, MAKEINTRESOURCEW(14), // RT_GROUP_ICON
+        [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL {
+            ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&groups));
+    EXPECT_EQ(groups, 1);
+    HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), MAKEINTRESOURCEW(14));
     ASSERT_NE(group, nullptr);
-    const auto* directory = static_cast<const WORD*>(LockResource(LoadResource(nullptr, group)));
+    const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
     ASSERT_NE(directory, nullptr);
-    EXPECT_EQ(directory[1], 1); // icons, not cursors
-    EXPECT_EQ(directory[2], 5); // 256, 128, 48, 32 and 16 pixels
+    const auto* header = reinterpret_cast<const WORD*>(directory);
+    EXPECT_EQ(header[1], 1); // icons, not cursors
+    std::set<int> sizes;
+    for (WORD i = 0; i < header[2]; ++i) {
+        const BYTE width = directory[6 + 14 * i]; // GRPICONDIRENTRY: 14 bytes, width first
+        sizes.insert(width == 0 ? 256 : width);
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 
     std::optional<std::wstring> script = murivo::LoadRegistryScript();
     ASSERT_TRUE(script.has_value());

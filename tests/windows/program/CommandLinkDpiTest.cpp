@@ -1,6 +1,7 @@
 // The navigation window's native command links in the real murivo.exe at 100 %, 150 % and 200 %
 // (the desktop's LogPixels, which Wine reads when a process starts): each control fills its host
-// window in physical pixels, read back from the outside with the Win32 window functions.
+// window in physical pixels, read back from the outside with the Win32 window functions, and the
+// window's frame lies inside the work area.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -59,6 +60,7 @@ SIZE ClientSize(HWND hwnd) {
 struct Search {
     DWORD process;
     std::vector<CommandLink> links;
+    bool inWorkArea = true; // every window searched, with its frame
 };
 
 BOOL CALLBACK AddCommandLink(HWND child, LPARAM search) {
@@ -74,15 +76,22 @@ BOOL CALLBACK AddCommandLink(HWND child, LPARAM search) {
 BOOL CALLBACK SearchWindow(HWND top, LPARAM search) {
     DWORD process = 0;
     GetWindowThreadProcessId(top, &process);
-    if (process == reinterpret_cast<Search*>(search)->process && IsWindowVisible(top))
+    auto* found = reinterpret_cast<Search*>(search);
+    if (process == found->process && IsWindowVisible(top)) {
         EnumChildWindows(top, &AddCommandLink, search);
+        RECT frame{}, area{};
+        GetWindowRect(top, &frame);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        found->inWorkArea = found->inWorkArea && frame.left >= area.left && frame.top >= area.top &&
+                            frame.right <= area.right && frame.bottom <= area.bottom;
+    }
     return TRUE;
 }
 
-std::vector<CommandLink> CommandLinksOf(DWORD process) {
+Search WindowsOf(DWORD process) {
     Search search{process, {}};
     EnumWindows(&SearchWindow, reinterpret_cast<LPARAM>(&search));
-    return search.links;
+    return search;
 }
 
 bool FillTheirHosts(const std::vector<CommandLink>& links) {
@@ -102,33 +111,38 @@ std::string Described(const std::vector<CommandLink>& links) {
     return text;
 }
 
-// The navigation window's two command links once each fills its host, else what was seen last.
-std::vector<CommandLink> NavigationLinksAt(DWORD dpi) {
+// The navigation window once each of its two command links fills its host, else as it was seen
+// last.
+Search NavigationWindowAt(DWORD dpi) {
     EXPECT_TRUE(ScopedLogPixels::Set(dpi));
     const std::filesystem::path ini = SettingsFile(L"murivo-program-dpi.ini");
     Program program(ini);
     EXPECT_TRUE(WaitUntilReachable(ini, program));
     EXPECT_EQ(Command(ini, L"--navigate"), 0u);
-    std::vector<CommandLink> links;
+    Search window{program.Id(), {}};
     const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
     do {
-        links = CommandLinksOf(program.Id());
-        if (FillTheirHosts(links))
+        window = WindowsOf(program.Id());
+        if (FillTheirHosts(window.links))
             break;
         Sleep(100);
     } while (GetTickCount64() < deadline);
     EXPECT_EQ(Command(ini, L"--quit"), 0u);
     EXPECT_EQ(program.Wait(), 0u);
-    return links;
+    return window;
 }
 
 TEST(CommandLinkDpi, TheNativeControlsFillTheirHostsAtEveryScale) {
     ScopedLogPixels restore;
-    const std::vector<CommandLink> unscaled = NavigationLinksAt(96);
+    const Search first = NavigationWindowAt(96);
+    const std::vector<CommandLink>& unscaled = first.links;
     ASSERT_TRUE(FillTheirHosts(unscaled)) << "96 DPI:" << Described(unscaled);
+    EXPECT_TRUE(first.inWorkArea) << "96 DPI: the frame sticks out of the work area";
     for (DWORD dpi : {144u, 192u}) {
-        const std::vector<CommandLink> links = NavigationLinksAt(dpi);
+        const Search window = NavigationWindowAt(dpi);
+        const std::vector<CommandLink>& links = window.links;
         EXPECT_TRUE(FillTheirHosts(links)) << dpi << " DPI:" << Described(links);
+        EXPECT_TRUE(window.inWorkArea) << dpi << " DPI: the frame sticks out of the work area";
         // The hosts themselves grew with the scale: else nothing was scaled at all.
         for (size_t i = 0; i < links.size() && i < unscaled.size(); ++i)
             EXPECT_NEAR(links[i].host.cx, unscaled[i].host.cx * static_cast<double>(dpi) / 96,
