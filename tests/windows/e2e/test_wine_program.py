@@ -133,10 +133,12 @@ class WineProgramTest(unittest.TestCase):
         proc = self.start()
         self.desk.menu("navigate")  # 윈도우 바탕화면 빠른 탐색
         window = self.dialog(title)
-        # The frame at the corner of the work area; the X window is its client area, below the
-        # caption that no window manager draws here. Centred, it would start near (470, 320).
+        # The frame at the corner of the work area, inside it; the X window is its client area,
+        # right of the border and below the caption that no window manager draws here. Centred,
+        # it would start near (470, 320).
         x, y = self.desk.origin(window.id)
-        self.assertEqual(x, 0)
+        self.assertGreater(x, 0)
+        self.assertLess(x, 12)
         self.assertLess(y, 40)
         # Hangul drawn, not boxes: the captions "다음 배경" and "이전 배경" differ in their
         # first two syllables, and boxes would look alike.

@@ -35,6 +35,8 @@ installed="$drive_c/Program Files/Murivo"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Murivo"
 appdata=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null </dev/null | tr -d '\r')
 appdata_unix=$(winepath -u "$appdata" 2>/dev/null </dev/null)
+localappdata=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null </dev/null | tr -d '\r')
+user_installed="$(winepath -u "$localappdata" 2>/dev/null </dev/null)/Programs/Murivo"
 run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 user_run_key='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 appid='HKCR\AppID\{B50DD55A-F29D-433C-9413-27089F9E03F0}'
@@ -72,11 +74,11 @@ wait_gone() {
         sleep 0.2
     done
 }
-# Whatever happens, no program of this test outlives it.
+# Whatever happens, no program, installation or settings of this test outlive it.
 cleanup() {
     wine "$packaged_exe" --config "$installed_ini" --quit </dev/null >/dev/null 2>&1 || true
     wine reg delete "$setup_version_key" /f </dev/null >/dev/null 2>&1 || true
-    rm -rf "$scratch"
+    rm -rf "$scratch" "$installed" "$user_installed" "$appdata_unix/murivo"
 }
 trap cleanup EXIT
 
@@ -153,8 +155,6 @@ rm -rf "$installed" "$appdata_unix/murivo"
 # For the current user, as a user without the rights for all users installs (Wine gives everyone
 # those rights, so /CurrentUser asks for it): into the user's own program folder, with the user's
 # Start-menu and uninstall entries and nothing for all users.
-localappdata=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null </dev/null | tr -d '\r')
-user_installed="$(winepath -u "$localappdata" 2>/dev/null </dev/null)/Programs/Murivo"
 user_menu="$appdata_unix/Microsoft/Windows/Start Menu/Programs/Murivo"
 user_uninstall_key='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Murivo'
 wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 || fail "silent install for the current user"
