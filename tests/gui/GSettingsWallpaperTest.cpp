@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ForkedChild.h"
@@ -232,7 +235,24 @@ TEST_F(GSettingsWallpaperTest, APicturePerMonitorIsOneComposedPictureSpannedOver
             g_settings_set_string(settings, "picture-options", "zoom");
             g_settings_sync();
             GSettingsWallpaper wallpaper(desktop.variant, [&] { return layout; });
+            std::vector<std::string> reports;
+            wallpaper.SetResultHandler([&](const fs::path& shown, auto result) {
+                reports.push_back(shown.filename().string() +
+                                  (result == murivo::IWallpaperSetter::SetResult::kShown
+                                       ? " shown"
+                                       : " not shown"));
+            });
+            // The picture is composed on a thread of its own; its report comes on the event
+            // loop.
+            const auto settle = [&](std::size_t count) {
+                for (int i = 0; i < 4000 && reports.size() < count; ++i) {
+                    QCoreApplication::processEvents();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                return reports.size() == count ? std::string() : "no report ";
+            };
             std::string out = wallpaper.ApplyEach({{"B", tall}, {"A", wide}}) ? "1 " : "0 ";
+            out += settle(1);
             out += ReadKeys(desktop.schema, {desktop.pictureKey, "picture-options"});
             // The composed picture: each monitor's place shows its picture, the rest is black.
             const QImage composed(QString::fromStdString((cache / "monitors-1.jpg").native()));
@@ -252,13 +272,17 @@ TEST_F(GSettingsWallpaperTest, APicturePerMonitorIsOneComposedPictureSpannedOver
                    " " + colour(40, 25) + " " + colour(105, 40) + " " + colour(40, 70) + "\n";
             // The next one under the other name, the first one gone.
             out += wallpaper.ApplyEach({{"B", tall}, {"A", wide}}) ? "1 " : "0 ";
+            out += settle(2);
             out += ReadKeys(desktop.schema, {desktop.pictureKey});
             out += fs::exists(cache / "monitors-1.jpg") ? "first kept\n" : "first gone\n";
             // One picture for all: the user's option back, no composed picture left.
             out += wallpaper.Apply(wide) ? "1 " : "0 ";
+            out += settle(3);
             out += ReadKeys(desktop.schema, {desktop.pictureKey, "picture-options"});
             out += std::to_string(
                 std::distance(fs::directory_iterator(cache), fs::directory_iterator()));
+            for (const std::string& report : reports)
+                out += "\n" + report;
             g_object_unref(settings);
             return out;
         });
@@ -266,12 +290,13 @@ TEST_F(GSettingsWallpaperTest, APicturePerMonitorIsOneComposedPictureSpannedOver
         EXPECT_EQ(outcome.output, "1 " + named(cache / "monitors-1.jpg") + "\nspanned\n" +
                                       "130x80 red blue black\n" + "1 " +
                                       named(cache / "monitors-2.jpg") + "\nfirst gone\n" + "1 " +
-                                      named(wide) + "\nzoom\n0");
+                                      named(wide) + "\nzoom\n0" +
+                                      "\ntall.bmp shown\ntall.bmp shown\nwide.jpg shown");
         fs::remove_all(m_root + "/config");
     }
 }
 
-TEST_F(GSettingsWallpaperTest, APicturePerMonitorThatCannotBeComposedChangesNothing) {
+TEST_F(GSettingsWallpaperTest, APicturePerMonitorThatCannotBeComposedOrGaveWayIsToldSo) {
     const fs::path good = Picture("a.jpg");
     EnvChanges env = KeyfileEnv();
     env.emplace_back("XDG_CACHE_HOME", m_root + "/cache");
@@ -279,13 +304,39 @@ TEST_F(GSettingsWallpaperTest, APicturePerMonitorThatCannotBeComposedChangesNoth
         GSettingsWallpaper wallpaper(Variant::kGnome, [] {
             return std::vector<murivo::Monitor>{{"A", 0, 0, 80, 50, true}};
         });
-        std::string out = wallpaper.ApplyEach({{"A", good}}) ? "1" : "0"; // not a real picture
-        out += wallpaper.ApplyEach({{"gone", good}}) ? "1" : "0";         // no such monitor
+        std::vector<murivo::IWallpaperSetter::SetResult> reports;
+        wallpaper.SetResultHandler(
+            [&](const fs::path&, auto result) { reports.push_back(result); });
+        // Not a real picture: taken, then reported as not shown.
+        std::string out = wallpaper.ApplyEach({{"A", good}}) ? "1" : "0";
+        for (int i = 0; i < 4000 && reports.empty(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        out += reports == std::vector{murivo::IWallpaperSetter::SetResult::kFailed} ? "f" : "?";
+        out += wallpaper.ApplyEach({{"gone", good}}) ? "1" : "0"; // no such monitor
+        // A set per monitor still being composed gives way to the next set, at once.
+        const fs::path real = m_root + "/pictures/real.bmp";
+        QImage grey(40, 30, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
+        grey.save(QString::fromStdString(real.native()), "BMP");
+        reports.clear();
+        out += wallpaper.ApplyEach({{"A", real}}) ? "1" : "0";
+        out += reports.empty() ? "" : "?";
+        out += wallpaper.ApplyEach({{"A", real}}) ? "1" : "0";
+        for (int i = 0; i < 4000 && reports.size() < 2; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        out += reports == std::vector{murivo::IWallpaperSetter::SetResult::kSuperseded,
+                                      murivo::IWallpaperSetter::SetResult::kShown}
+                   ? "s"
+                   : "?";
         out += ReadKeys("org.gnome.desktop.background", {"picture-options"});
         return out;
     });
     ASSERT_TRUE(outcome.Ok()) << "signal " << outcome.signal;
-    EXPECT_EQ(outcome.output, "00zoom\n");
+    EXPECT_EQ(outcome.output, "1f011sspanned\n");
 }
 
 } // namespace

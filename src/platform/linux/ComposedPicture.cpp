@@ -43,13 +43,15 @@ int OpenPicture(const std::filesystem::path& picture, std::string& why) {
 }
 
 // Draws one picture over `area` of `canvas` (whose top left is the layout's `origin`).
-bool DrawOne(const PlacedPicture& placed, QImage& canvas, QPoint origin, std::string& why) {
+bool DrawOne(const PlacedPicture& placed, QImage& canvas, QPoint origin, std::string& why,
+             const std::atomic<bool>* cancelled) {
     const Monitor& area = placed.monitor;
     const int fd = OpenPicture(placed.picture, why);
     if (fd < 0)
         return false;
     DecodeLimits limits;
     limits.memory = DecodeMemoryFor(std::int64_t(canvas.width()) * canvas.height());
+    limits.cancelled = cancelled;
     std::unique_ptr<PictureRowReader> reader = OpenPictureRows(fd, why, limits);
     if (!reader)
         return false;
@@ -93,7 +95,8 @@ bool DrawOne(const PlacedPicture& placed, QImage& canvas, QPoint origin, std::st
 
 } // namespace
 
-std::string ComposeJpeg(const std::vector<PlacedPicture>& placed, std::string& why) {
+std::string ComposeJpeg(const std::vector<PlacedPicture>& placed, std::string& why,
+                        const std::atomic<bool>* cancelled) {
     if (placed.empty()) {
         why = "no monitors";
         return {};
@@ -124,7 +127,8 @@ std::string ComposeJpeg(const std::vector<PlacedPicture>& placed, std::string& w
         }
         canvas.fill(Qt::black);
         for (const PlacedPicture& each : placed) {
-            if (!DrawOne(each, canvas, QPoint(left, top), why)) {
+            if ((cancelled != nullptr && cancelled->load()) ||
+                !DrawOne(each, canvas, QPoint(left, top), why, cancelled)) {
                 why = each.picture.string() + ": " + why;
                 return {};
             }

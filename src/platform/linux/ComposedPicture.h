@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ struct PlacedPicture {
 // Draws every picture over its monitor's place (scaled to cover it, cut at its centre) into one
 // picture of the whole layout, black where no monitor is, for a desktop that spans one picture
 // over all monitors. The pictures are decoded a few rows at a time; only the layout's picture is
-// held whole, and only until it is encoded. Returns the JPEG's bytes, or "" with `why` set.
-std::string ComposeJpeg(const std::vector<PlacedPicture>& placed, std::string& why);
+// held whole, and only until it is encoded. Returns the JPEG's bytes, or "" with `why` set; soon
+// "" too once `cancelled` (if given) turns true.
+std::string ComposeJpeg(const std::vector<PlacedPicture>& placed, std::string& why,
+                        const std::atomic<bool>* cancelled = nullptr);
 
 // The files a composed picture is written to: two names in turn in Murivo's cache folder
 // ($XDG_CACHE_HOME/murivo, else ~/.cache/murivo), so that a desktop which ignores a name it

@@ -6,6 +6,8 @@
 
 #include "platform/linux/GSettingsWallpaper.h"
 
+#include <QObject>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -102,7 +104,39 @@ bool ReadsBack(GSettings* settings, const char* key, const std::string& value) {
 
 GSettingsWallpaper::GSettingsWallpaper(Variant variant, MonitorLayout monitors,
                                        ComposedPictureFiles files)
-    : m_variant(variant), m_monitors(std::move(monitors)), m_files(std::move(files)) {}
+    : m_variant(variant), m_monitors(std::move(monitors)), m_files(std::move(files)),
+      m_context(std::make_unique<QObject>()) {}
+
+GSettingsWallpaper::~GSettingsWallpaper() {
+    // Before the context goes: nothing may be queued for this object once it is gone.
+    if (m_composing)
+        m_composing->cancelled->store(true);
+    if (m_composer.joinable())
+        m_composer.join();
+}
+
+bool GSettingsWallpaper::SetResultHandler(ResultHandler handler) {
+    m_handler = std::move(handler);
+    return true;
+}
+
+void GSettingsWallpaper::Report(const std::filesystem::path& picture, SetResult result) {
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, picture, result] {
+            if (m_handler)
+                m_handler(picture, result);
+        },
+        Qt::QueuedConnection);
+}
+
+void GSettingsWallpaper::GiveWay() {
+    if (!m_composing)
+        return;
+    m_composing->cancelled->store(true);
+    Report(m_composing->first, SetResult::kSuperseded);
+    m_composing.reset();
+}
 
 bool GSettingsWallpaper::IsAvailable(Variant variant) {
     const SchemaKeys keys = KeysOf(variant);
@@ -111,11 +145,13 @@ bool GSettingsWallpaper::IsAvailable(Variant variant) {
 }
 
 bool GSettingsWallpaper::Apply(const std::filesystem::path& picture) {
+    GiveWay();
     if (!SetPicture(picture))
         return false;
     // Back from a picture per monitor: the user's option, and no composed picture left.
     RestoreUsersOption();
     m_files.RemoveAllBut({});
+    Report(picture, SetResult::kShown);
     return true;
 }
 
@@ -237,6 +273,7 @@ void GSettingsWallpaper::RestoreUsersOption() {
 }
 
 bool GSettingsWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) {
+    GiveWay();
     const std::vector<Monitor> layout = m_monitors();
     std::vector<PlacedPicture> placed;
     for (const MonitorPicture& each : pictures) {
@@ -245,22 +282,53 @@ bool GSettingsWallpaper::ApplyEach(const std::vector<MonitorPicture>& pictures) 
         if (monitor != layout.end())
             placed.push_back({*monitor, each.picture});
     }
-    std::string why;
-    const std::string jpeg = ComposeJpeg(placed, why);
+    if (placed.empty()) {
+        qCWarning(lcWallpaperChoice) << "none of the monitors named is there now";
+        return false;
+    }
+    // The one before has been told to stop: it ends at its next rows.
+    if (m_composer.joinable())
+        m_composer.join();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_composing = Composing{++m_lastTicket, pictures.front().picture, cancelled};
+    m_composer = std::thread([this, placed, cancelled, ticket = m_composing->ticket,
+                              context = m_context.get()] {
+        std::string why;
+        std::string jpeg = ComposeJpeg(placed, why, cancelled.get());
+        if (cancelled->load())
+            return;
+        QMetaObject::invokeMethod(
+            context, [this, ticket, jpeg = std::move(jpeg), why] { FinishEach(ticket, jpeg, why); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void GSettingsWallpaper::FinishEach(std::uint64_t ticket, const std::string& jpeg,
+                                    const std::string& why) {
+    if (!m_composing || m_composing->ticket != ticket)
+        return; // gave way to a later set, which said so
+    const std::filesystem::path first = m_composing->first;
+    m_composing.reset();
     if (jpeg.empty()) {
         qCWarning(lcWallpaperChoice) << "cannot compose the monitors' pictures:" << why.c_str();
-        return false;
+        Report(first, SetResult::kFailed);
+        return;
     }
-    const std::filesystem::path composed = m_files.Write(jpeg, HeldPicture(), why);
+    std::string writeWhy;
+    const std::filesystem::path composed = m_files.Write(jpeg, HeldPicture(), writeWhy);
     if (composed.empty()) {
-        qCWarning(lcWallpaperChoice) << "cannot write the composed picture:" << why.c_str();
-        return false;
+        qCWarning(lcWallpaperChoice) << "cannot write the composed picture:" << writeWhy.c_str();
+        Report(first, SetResult::kFailed);
+        return;
     }
-    if (!SpanOverAllMonitors() || !SetPicture(composed))
-        return false;
+    if (!SpanOverAllMonitors() || !SetPicture(composed)) {
+        Report(first, SetResult::kFailed);
+        return;
+    }
     m_files.RemoveAllBut(composed);
-    qCInfo(lcWallpaperChoice) << "a picture per monitor on" << placed.size() << "monitors";
-    return true;
+    qCInfo(lcWallpaperChoice) << "a picture per monitor:" << composed.c_str();
+    Report(first, SetResult::kShown);
 }
 
 std::string GSettingsWallpaper::Name() const {
