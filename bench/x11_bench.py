@@ -11,6 +11,8 @@ smaller scale), with pictures made by ImageMagick:
   - the cost of one change inside the running program (murivo_bench_x11_rotate cost) against
     xwallpaper's whole process, for a 1920x1080 JPEG, the X server's work included on both sides;
   - tick -> new _XROOTPMAP_ID and the event loop's longest stall (murivo_bench_x11_rotate rotate);
+  - the tray menu from the request to show it until its window is exposed, kept and relabelled
+    as the program does, against a menu made anew each time (murivo_bench_tray_menu);
   - the real program rotating 6000x4000 pictures every second, its icon docked in tint2:
     threads, context switches per change and between ticks, RSS between ticks against idle,
     read from /proc.
@@ -270,7 +272,7 @@ def make_pictures(work):
 
 def measure(tools, pictures, work, width, height, runs):
     """Every figure on a fresh Xvfb of the given size; prints its tables."""
-    set_tool, rotate_tool, murivo = tools
+    set_tool, rotate_tool, menu_tool, murivo = tools
     big, hd, bmp, rotation = pictures
     server, display = start_xvfb(width, height)
     env = dict(os.environ, DISPLAY=display)
@@ -330,6 +332,12 @@ def measure(tools, pictures, work, width, height, runs):
             stalls_tick.append(figures["longest_stall_at_tick_ms"])
             stalls_all.append(figures["longest_stall_ms"])
             stalls_quiet.append(figures["longest_stall_quiet_ms"])
+
+        print("the tray menu...", flush=True)
+        menu = json.loads(subprocess.run([menu_tool, str(max(runs, 10) * 3)], env=env, check=True,
+                                         capture_output=True, text=True).stdout.strip())
+        rows.append(("tray menu, show to its window exposed, ms", menu["kept_median_ms"],
+                     "made anew each time", menu["made_each_time_median_ms"], ""))
 
         print("the program rotating every second with its icon in tint2, and idle...",
               flush=True)
@@ -397,6 +405,7 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) == 3 else 15
     tools = (os.path.join(build, "bench", "murivo_bench_x11_set"),
              os.path.join(build, "bench", "murivo_bench_x11_rotate"),
+             os.path.join(build, "bench", "murivo_bench_tray_menu"),
              os.path.join(build, "src", "murivo"))
     for tool in tools:
         if not os.access(tool, os.X_OK):
