@@ -33,21 +33,27 @@ constexpr std::uintptr_t kTimer = CMainFrame::ROTATION_TIMER_ID;
 constexpr std::uintptr_t kProgress = CMainFrame::kScanProgressTimerId;
 constexpr std::size_t kTreePictures = 1000; // per reading of the tree
 
-// A tree of 50 folders of 200 files, one in ten a picture. Settings that name it many times over
-// make a large scan: each naming reads its 10,000 entries anew.
+// A tree of 50 folders of 200 files, one in ten a picture, made once for these tests. Settings
+// that name it many times over make a large scan: each naming reads its 10,000 entries anew.
 class MainFrameScan : public ::testing::Test {
 protected:
-    void SetUp() override {
-        murivo::SetIniPathOverride(dir / "murivo.ini");
+    static void SetUpTestSuite() {
+        s_trees = new TestFolder;
         for (int d = 0; d < 50; ++d) {
             for (int f = 0; f < 200; ++f) {
                 const char* extension = f % 10 == 0 ? ".jpg" : ".txt";
-                dir.Write(fs::path("tree") / ("d" + std::to_string(d)) /
-                          ("p" + std::to_string(f) + extension));
+                s_trees->Write(fs::path("tree") / ("d" + std::to_string(d)) /
+                               ("p" + std::to_string(f) + extension));
             }
         }
     }
+    static void TearDownTestSuite() {
+        delete s_trees;
+        s_trees = nullptr;
+    }
+    void SetUp() override { murivo::SetIniPathOverride(dir / "murivo.ini"); }
     void TearDown() override { murivo::SetIniPathOverride({}); }
+    static fs::path Tree() { return *s_trees / "tree"; }
 
     // Settings naming `folder` `times` times, with a one-minute interval.
     void WriteIni(const fs::path& folder, int times) {
@@ -80,6 +86,7 @@ protected:
         return tips;
     }
 
+    static inline TestFolder* s_trees = nullptr;
     TestFolder dir;
     FakeWallpaperSetter setter;
     FakeTimerService timer;
@@ -87,8 +94,9 @@ protected:
 };
 
 TEST_F(MainFrameScan, TheIconIsThereAndTheLoopAnswersWhileALargeTreeIsScanned) {
-    const std::size_t total = 100 * kTreePictures;
-    WriteIni(dir / "tree", 100);
+    // 300,000 entries: a tenth of a second here, seconds under Wine.
+    const std::size_t total = 30 * kTreePictures;
+    WriteIni(Tree(), 30);
     CMainFrame frame(&timer, &tray);
     frame.OnCreate();
     // OnCreate has returned with the icon added and the list still being read.
@@ -148,7 +156,7 @@ TEST_F(MainFrameScan, ASecondOkDuringAScanTakesItsOwnListAndTheOldOneGoesOnMeanw
     ASSERT_EQ(small.size(), 3u);
 
     // OK on settings that name the large tree 300 times over.
-    WriteIni(dir / "tree", 300);
+    WriteIni(Tree(), 300);
     OkWhenOpen();
     frame.OnTrayCommand(ID_TRAY_SETTINGS);
     ASSERT_TRUE(frame.IsScanning());
@@ -178,7 +186,8 @@ TEST_F(MainFrameScan, ASecondOkDuringAScanTakesItsOwnListAndTheOldOneGoesOnMeanw
 }
 
 TEST_F(MainFrameScan, APauseDuringTheScanKeepsTheRotationStoppedOnceTheListIsReady) {
-    WriteIni(dir / "tree", 100);
+    // Nothing runs on the loop before the pause: the scan is still under way then.
+    WriteIni(Tree(), 5);
     CMainFrame frame(&timer, &tray);
     frame.OnCreate();
     ASSERT_TRUE(frame.IsScanning());
@@ -186,14 +195,14 @@ TEST_F(MainFrameScan, APauseDuringTheScanKeepsTheRotationStoppedOnceTheListIsRea
     ASSERT_NE(frame.m_nTimerId, 0u);
     frame.OnTrayCommand(ID_TRAY_PAUSE); // and stops again
     ASSERT_TRUE(WaitForList(frame));
-    EXPECT_EQ(frame.m_wallPaper.Count(), 100 * kTreePictures);
+    EXPECT_EQ(frame.m_wallPaper.Count(), 5 * kTreePictures);
     EXPECT_EQ(frame.m_nTimerId, 0u);
     EXPECT_EQ(timer.StartsOf(kTimer).size(), 1u);
     frame.OnDestroy();
 }
 
 TEST_F(MainFrameScan, TearDownDuringAScanStopsItAndTakesNoList) {
-    WriteIni(dir / "tree", 1000);
+    WriteIni(Tree(), 1000);
     auto frame = std::make_unique<CMainFrame>(&timer, &tray);
     QSignalSpy ready(frame.get(), &CMainFrame::listReady);
     frame->OnCreate();
