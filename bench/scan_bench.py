@@ -11,14 +11,26 @@ Usage: scan_bench.py BUILD_DIR TREE WORKDIR [RUNS]
   such trees): OnCreate's time (the icon is added at its end), each scan's time until its list is
   in use, at start and after the settings dialog's OK, how soon the settings command returns
   after OK, and the event loop's longest stall during each scan (a 1 ms probe timer; target: at
-  most 16 ms). Medians and the worst of RUNS runs.
+  most 16 ms). Medians and the worst of RUNS runs;
+- the real program on a private Xvfb with tint2: from its start until its icon sits in the tray,
+  with settings that name TREE five times and with one folder of one picture (target: within
+  100 ms whatever the tree), the two interleaved, RUNS rounds.
 """
 import json
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+
+TINT2RC = """panel_items = S
+panel_size = 100% 30
+panel_position = bottom center horizontal
+systray_icon_size = 22
+"""
 
 
 def wall_ms(argv):
@@ -84,6 +96,101 @@ def main():
             values = [f[key] for f in runs_of]
             print("    %-52s median %7.1f  worst %7.1f  %s" % (
                 what, statistics.median(values), max(values), target))
+    dock_figures(murivo, tree, work, runs)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1920x1080x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def docked(display):
+    """Whether a window of murivo's sits, with a size, inside tint2's window."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"],
+                          capture_output=True, text=True).stdout
+    inside, depth = False, None
+    for line in tree.splitlines():
+        indent = len(line) - len(line.lstrip())
+        if '("tint2"' in line:
+            inside, depth = True, indent
+        elif inside and indent <= depth:
+            inside = False
+        if inside and '("murivo"' in line and re.search(r"\) +[1-9][0-9]*x[1-9]", line):
+            return True
+    return False
+
+
+def tint2_up(display):
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"],
+                          capture_output=True, text=True).stdout
+    return '("tint2"' in tree
+
+
+def dock_ms(murivo, ini, display, work):
+    home = tempfile.mkdtemp(dir=work)
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=home,
+               XDG_CONFIG_HOME=os.path.join(home, "config"), QT_QPA_PLATFORM="xcb")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    start = time.perf_counter()
+    proc = subprocess.Popen([murivo, "--config", ini], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    deadline = start + 20
+    while not docked(display) and time.perf_counter() < deadline:
+        pass
+    ms = (time.perf_counter() - start) * 1000
+    proc.terminate()
+    proc.wait(timeout=10)
+    shutil.rmtree(home, ignore_errors=True)
+    return ms
+
+
+def dock_figures(murivo, tree, work, runs):
+    for tool in ("Xvfb", "tint2", "xwininfo"):
+        if not shutil.which(tool):
+            print("  (no %s: the icon's docking is not measured)" % tool)
+            return
+    one = os.path.join(work, "one")
+    os.makedirs(one, exist_ok=True)
+    open(os.path.join(one, "a.jpg"), "w").close()
+    large = write_ini(os.path.join(work, "dock-large.ini"), [tree] * 5)
+    small = write_ini(os.path.join(work, "dock-one.ini"), [one])
+    server, display = start_xvfb()
+    rc = os.path.join(work, "tint2rc")
+    with open(rc, "w") as f:
+        f.write(TINT2RC)
+    tray = subprocess.Popen(["tint2", "-c", rc], env=dict(os.environ, DISPLAY=display),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # tint2 can take seconds to come up (15 s seen here): the runs wait for its window.
+        deadline = time.monotonic() + 60
+        while not tint2_up(display) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        times = {"large": [], "one": []}
+        for _ in range(runs):
+            times["large"].append(dock_ms(murivo, large, display, work))
+            times["one"].append(dock_ms(murivo, small, display, work))
+        for name, what in (("large", "the tree named 5 times"), ("one", "one picture")):
+            values = times[name]
+            print("  %-52s median %7.1f  worst %7.1f  <= 100 ms" % (
+                "start to the icon in tint2, %s, ms" % what, statistics.median(values),
+                max(values)))
+        print("    (xwininfo asked in a loop; each look takes a few ms)")
+    finally:
+        tray.terminate()
+        tray.wait()
+        server.terminate()
+        server.wait()
 
 
 if __name__ == "__main__":
