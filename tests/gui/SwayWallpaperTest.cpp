@@ -446,16 +446,16 @@ TEST_P(SwayChangeTest, EachOutputShowsItsOwnPicture) {
     EXPECT_GT(outputs[1].height, outputs[1].width) << "turned";
     const fs::path red = Picture("red.bmp", kRed);
     const fs::path green = Picture("green.bmp", kGreen);
-    for (const auto& [first, second] : {std::pair{red, green}, std::pair{green, red}}) {
-        ASSERT_TRUE(setter->ApplyEach({{outputs[0].name, first}, {outputs[1].name, second}}));
-        const auto centreOf = [](const murivo::Monitor& m) {
-            return HeadlessSway::PixelAt(m.x + m.width / 2, m.y + m.height / 2);
-        };
+    const auto centreOf = [](const murivo::Monitor& m) {
+        return HeadlessSway::PixelAt(m.x + m.width / 2, m.y + m.height / 2);
+    };
+    for (const bool swapped : {false, true}) {
+        const QRgb onFirst = swapped ? kGreen : kRed;
+        const QRgb onSecond = swapped ? kRed : kGreen;
+        ASSERT_TRUE(setter->ApplyEach(
+            {{outputs[0].name, swapped ? green : red}, {outputs[1].name, swapped ? red : green}}));
         EXPECT_TRUE(WaitUntil(
-            [&] {
-                return centreOf(outputs[0]) == (first == red ? kRed : kGreen) &&
-                       centreOf(outputs[1]) == (second == red ? kRed : kGreen);
-            },
+            [&] { return centreOf(outputs[0]) == onFirst && centreOf(outputs[1]) == onSecond; },
             10s))
             << GetParam().name;
     }
