@@ -1,5 +1,6 @@
 #include "ui/ModalHooks.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -48,6 +49,10 @@ QMessageBox::StandardButton ShowMessage(QWidget* owner, const QString& text,
     if (MessageBox())
         return MessageBox()(owner, text, buttons);
     QMessageBox box(icon, QString::fromUtf8(SourceText(TextId::kAppTitle)), text, buttons, owner);
+    // Qt labels its standard buttons in English without its own translations, which the program
+    // does not carry.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(Translated(TextId::kSettingsOk));
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "platform/AutoStart.h"
 #include "platform/DesktopEntryExec.h"
 #include "settings/IniLocation.h"
+#include "text/TranslatedText.h"
 #include "ui/DialogUnits.h"
 #include "ui/ModalHooks.h"
 #include "ui/SetWallPaperDlg.h"
@@ -724,5 +726,20 @@ TEST_F(SetWallPaperDlgTest, FolderNamesTheFileCannotKeepAreRefused) {
     EXPECT_EQ(dialog->m_lstFolders->count(), 1);
 }
 #endif
+
+// Qt's own button labels are English without its translations, which the program does not
+// carry: the message's OK is the program's own text.
+TEST(ShowMessage, TheButtonSpeaksTheProgramsLanguage) {
+    QString label;
+    QTimer::singleShot(0, [&label] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                label = ok->text();
+            box->accept();
+        }
+    });
+    murivo::ShowMessage(nullptr, murivo::Translated(murivo::TextId::kFolderAlreadyListed));
+    EXPECT_EQ(label, murivo::Translated(murivo::TextId::kSettingsOk));
+}
 
 } // namespace
