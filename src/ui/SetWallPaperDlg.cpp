@@ -315,6 +315,10 @@ void CSetWallPaperDlg::LayOutControls() {
         }
         place.widget->setGeometry(rect);
     }
+    // The template puts the label for a taller field than Qt's: it goes on the field's middle.
+    QRect label = m_lblInterval->geometry();
+    label.moveCenter({label.center().x(), m_cmbInterval->geometry().center().y()});
+    m_lblInterval->setGeometry(label);
     setFixedSize(units.X(277), units.Y(201));
 }
 

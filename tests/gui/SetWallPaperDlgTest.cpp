@@ -252,6 +252,22 @@ TEST_F(SetWallPaperDlgTest, ShowsTheTemplatesTextsAndEntries) {
     EXPECT_TRUE(Button(*dialog, "IDOK")->isDefault());
 }
 
+// The interval's label reads as the combo box's caption: on the middle of its field (the
+// template's places leave it lower, for a taller field than Qt's).
+TEST_F(SetWallPaperDlgTest, TheIntervalLabelIsCentredOnItsComboBox) {
+    auto dialog = Open();
+    QRect label;
+    for (const QLabel* shown : dialog->findChildren<QLabel*>()) {
+        if (shown->text() == QStringLiteral("변경주기"))
+            label = shown->geometry();
+    }
+    ASSERT_FALSE(label.isNull());
+    const QRect combo = dialog->m_cmbInterval->geometry();
+    EXPECT_LE(std::abs((label.top() + label.bottom()) - (combo.top() + combo.bottom())), 2)
+        << "label " << label.top() << "-" << label.bottom() << ", combo " << combo.top() << "-"
+        << combo.bottom();
+}
+
 TEST_F(SetWallPaperDlgTest, OpensWithTheStoredSettingsAndSortedFolders) {
     const std::string zeta = Folder("Zeta"), alpha = Folder("alpha"), ecru = Folder("écru"),
                       beta = Folder("Beta"), delta = Folder("delta");
