@@ -26,7 +26,7 @@ cinnamon cinnamon-session cinnamon-settings-daemon
 gjs kwin-wayland xwayland xserver-xorg-core xserver-xorg-video-dummy
 dpkg-dev file desktop-file-utils appstream lintian man-db
 at-spi2-core python3-pyatspi
-g++-mingw-w64-x86-64-posix wine64 wine ninja-build locales nsis unzip
+g++-mingw-w64-x86-64-posix wine64 wine ninja-build locales nsis unzip python3-pefile
 clang libclang-rt-14-dev
 "
 

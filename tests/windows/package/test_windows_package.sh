@@ -8,6 +8,7 @@
 set -eu
 build=$1
 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$build"
 fail() {
     echo "FAIL: $*" >&2
@@ -26,6 +27,7 @@ listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 # Notepad takes a file without a byte order mark for the ANSI code page.
 bom=$(unzip -p "$zip" "murivo-$version-win64/README.txt" | head -c 3 | od -An -tx1 | tr -d ' ')
 [ "$bom" = "efbbbf" ] || fail "README.txt starts with $bom, not a UTF-8 byte order mark"
+/usr/bin/python3 "$here/setup_resources.py" "$setup" "$version" || fail "the installer's resources"
 scratch=$(mktemp -d)
 unzip -q "$zip" -d "$scratch"
 packaged_exe=$scratch/murivo-$version-win64/murivo.exe
