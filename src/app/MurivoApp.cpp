@@ -85,7 +85,8 @@ void CMurivoApp::CreateApplication() {
     // Also the class of its windows (WM_CLASS "murivo", "Murivo") and the StatusNotifier item's
     // title.
     app->setApplicationName("Murivo");
-    // Every window shows the program's icon (_NET_WM_ICON on X11), in every size drawn.
+    // Every window shows the program's icon in every size drawn (_NET_WM_ICON on X11, the
+    // title bar and taskbar button on Windows).
     app->setWindowIcon(murivo::ProgramIcon());
     // Ties the program's windows to its menu entry (Wayland app id, taskbar grouping).
     app->setDesktopFileName(QString::fromUtf8(murivo::kDesktopAppId.data(),
@@ -95,9 +96,6 @@ void CMurivoApp::CreateApplication() {
     app->setApplicationVersion(MURIVO_VERSION);
     // The program lives in the tray: closing a dialog must not end it.
     app->setQuitOnLastWindowClosed(false);
-    // Every window's title bar and taskbar button show the program's icon.
-    if (const std::unique_ptr<QIcon> icon = murivo::LoadTrayIconImage())
-        app->setWindowIcon(*icon);
     murivo::InstallTranslation(*app);
 }
 
