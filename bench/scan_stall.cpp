@@ -10,7 +10,7 @@
 //     list was in use, how long the settings command took from OK until it returned, the longest
 //     stalls, and the pictures found.
 #include "app/MainFrame.h"
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "settings/IniLocation.h"
 #include "ui/SetWallPaperDlg.h"
 

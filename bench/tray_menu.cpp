@@ -6,8 +6,8 @@
 //     program does (one menu made once, its pause row relabelled when it changed) and, in turn,
 //     as it did before (a menu made anew for each showing). Prints the medians in milliseconds
 //     as JSON.
-#include "app/TrayMenu.h"
-#include "platform/qt/QtTrayMenu.h"
+#include "core/TrayMenu.h"
+#include "ui/QtTrayMenu.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/InstanceServer.h"
 
-#include "app/CommandLine.h"
-#include "app/TrayMenu.h"
+#include "core/CommandLine.h"
+#include "core/TrayMenu.h"
 
 namespace murivo {
 

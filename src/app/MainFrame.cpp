@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "app/FolderFeed.h"
 #include "app/QtTimerService.h"
+#include "core/FolderFeed.h"
 #include "settings/IntervalTable.h"
 #include "ui/ModalWindows.h"
 #include "ui/TrayMenuPopup.h"

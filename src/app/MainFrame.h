@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/BackgroundScan.h"
+#include "core/BackgroundScan.h"
+#include "core/SystemTray.h"
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"
-#include "ui/SystemTray.h"
 
 class CWallNaviDlg;
 namespace murivo {

@@ -4,8 +4,8 @@
 #include <QLoggingCategory>
 #include <utility>
 
-#include "app/FolderFeed.h"
 #include "app/ITimerService.h"
+#include "core/FolderFeed.h"
 #include "text/TranslatedText.h"
 
 // The folder scan's part of the frame: the list is built on a thread of its own, so the icon,

@@ -1,9 +1,9 @@
 #include "app/MainFrame.h"
 
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "platform/INotifyIcon.h"
-#include "platform/qt/QtNotifyIcon.h"
 #include "text/TranslatedText.h"
+#include "ui/QtNotifyIcon.h"
 #include "ui/TrayIconImage.h"
 
 // The notification-area icon's part of the frame.

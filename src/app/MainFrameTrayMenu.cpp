@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "app/TrayMenu.h"
 #include "app/UpdateSearch.h"
+#include "core/TrayMenu.h"
 #include "settings/IniLocation.h"
 #include "settings/PlatformSettings.h"
 #include "ui/ModalHooks.h"

@@ -10,7 +10,7 @@
 #include "app/StartNotice.h"
 #include "app/Translation.h"
 #include "app/TrayAbsenceNotice.h"
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/DisplayCheck.h"
 #include "platform/IWallpaperSetter.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/StartUp.h"
+#include "core/CommandLine.h"
+#include "start/StartUp.h"
 
 class CMainFrame;
 class QCoreApplication;

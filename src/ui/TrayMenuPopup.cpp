@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "platform/qt/QtTrayMenu.h"
+#include "ui/QtTrayMenu.h"
 
 namespace murivo {
 

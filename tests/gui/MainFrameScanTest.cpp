@@ -14,7 +14,7 @@
 #include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "settings/DataStore.h"
 #include "settings/IniLocation.h"
 #include "ui/SetWallPaperDlg.h"

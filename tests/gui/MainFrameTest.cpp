@@ -5,7 +5,7 @@
 #include "ListScanWait.h"
 #include "TestFolder.h"
 #include "app/MainFrame.h"
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "settings/IniLocation.h"
 
 using murivo::FakeTimerService;

@@ -6,9 +6,9 @@
 #include <QSystemTrayIcon>
 #include <vector>
 
-#include "platform/qt/QtNotifyIcon.h"
-#include "platform/qt/QtTrayMenu.h"
-#include "ui/SystemTray.h"
+#include "core/SystemTray.h"
+#include "ui/QtNotifyIcon.h"
+#include "ui/QtTrayMenu.h"
 #include "ui/TrayIconImage.h"
 
 namespace {

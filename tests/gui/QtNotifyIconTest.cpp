@@ -6,8 +6,8 @@
 #include <QSystemTrayIcon>
 #include <vector>
 
-#include "platform/qt/QtNotifyIcon.h"
-#include "ui/SystemTray.h"
+#include "core/SystemTray.h"
+#include "ui/QtNotifyIcon.h"
 #include "ui/TrayIconImage.h"
 
 namespace {

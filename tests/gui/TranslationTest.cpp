@@ -14,9 +14,9 @@
 #include <string>
 
 #include "TestFolder.h"
-#include "app/TrayMenu.h"
-#include "platform/qt/QtTrayMenu.h"
+#include "core/TrayMenu.h"
 #include "settings/IniLocation.h"
+#include "ui/QtTrayMenu.h"
 #include "ui/SetWallPaperDlg.h"
 #include "ui/WallNaviDlg.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "TestFolder.h"
-#include "app/BackgroundScan.h"
+#include "core/BackgroundScan.h"
 #include "rotation/WallPaper.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FakeNotifyIcon.h"
-#include "ui/SystemTray.h"
+#include "core/SystemTray.h"
 
 using murivo::FakeNotifyIcon;
 

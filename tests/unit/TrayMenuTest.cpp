@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "text/TextTable.h"
 
 // The rows' order and labels as the user sees them are held by the end-to-end tray menu tests

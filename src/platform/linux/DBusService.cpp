@@ -8,7 +8,7 @@
 #include <QLoggingCategory>
 #include <filesystem>
 
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 #include "murivo_adaptor.h"
 #include "platform/linux/PictureFile.h"
 #include "platform/qt/FileNames.h"

@@ -1,4 +1,4 @@
-#include "app/FolderFeed.h"
+#include "core/FolderFeed.h"
 
 #include <string>
 

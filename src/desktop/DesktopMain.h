@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartUp.h"
+#include "start/StartUp.h"
 
 // The desktop program's entry. On Linux it lives in a module of its own that the executable
 // loads only when it needs it, so that --list, the registration switches and the commands for a

@@ -1,4 +1,4 @@
-#include "ui/SystemTray.h"
+#include "core/SystemTray.h"
 
 #include <utility>
 

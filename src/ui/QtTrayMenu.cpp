@@ -1,4 +1,4 @@
-#include "platform/qt/QtTrayMenu.h"
+#include "ui/QtTrayMenu.h"
 
 #include <QAction>
 #include <QMenu>

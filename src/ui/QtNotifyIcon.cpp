@@ -1,4 +1,4 @@
-#include "platform/qt/QtNotifyIcon.h"
+#include "ui/QtNotifyIcon.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/qt/ITrayHostWatch.h"
-#include "platform/qt/QtTrayMenu.h"
+#include "ui/QtTrayMenu.h"
 
 namespace murivo {
 

@@ -1,4 +1,4 @@
-#include "app/BackgroundScan.h"
+#include "core/BackgroundScan.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "app/DesktopMain.h"
+#include "desktop/DesktopMain.h"
 
 #include "app/MurivoApp.h"
 

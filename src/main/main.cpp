@@ -1,6 +1,6 @@
-#include "app/DesktopMain.h"
-#include "app/StartUp.h"
+#include "desktop/DesktopMain.h"
 #include "platform/PlatformSession.h"
+#include "start/StartUp.h"
 
 #ifdef MURIVO_DESKTOP_MODULE
 #include <dlfcn.h>

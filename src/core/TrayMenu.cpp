@@ -1,4 +1,4 @@
-#include "app/TrayMenu.h"
+#include "core/TrayMenu.h"
 
 #include "text/TextTable.h"
 

@@ -1,10 +1,10 @@
-#include "app/RotationListing.h"
+#include "start/RotationListing.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "app/FolderFeed.h"
+#include "core/FolderFeed.h"
 #include "platform/ProcessText.h"
 #include "rotation/WallPaper.h"
 #include "settings/DataStore.h"

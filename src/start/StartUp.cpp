@@ -1,10 +1,9 @@
-#include "app/StartUp.h"
+#include "start/StartUp.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/RotationListing.h"
 #include "log/Log.h"
 #include "platform/AppRegistration.h"
 #include "platform/PictureFolderScan.h"
@@ -12,6 +11,7 @@
 #include "platform/UiLanguages.h"
 #include "settings/DataStore.h"
 #include "settings/IniLocation.h"
+#include "start/RotationListing.h"
 
 namespace murivo {
 
