@@ -17,6 +17,10 @@ build=$(cd "$build" && pwd)
 "$top/scripts/build-windows.sh" "$build"
 
 export WINEPREFIX="$build/wineprefix"
+# Wine links the user's Desktop, Documents, Pictures, ... to the home folder: every Wine run gets
+# a home of the build's own, so that no installer or program under test writes into the real one.
+export HOME="$build/wine-home"
+mkdir -p "$HOME"
 # Quiet debug channels; no debugger that would wait forever on a crashing test.
 export WINEDEBUG=-all
 # Nor may the menu builder turn the shortcuts an installer makes into entries and icons in the
@@ -39,6 +43,13 @@ restart_wine() {
 }
 restart_wine
 trap 'wineserver -k 2>/dev/null || true' EXIT INT TERM
+# A prefix made before that keeps its links to the real home: they become folders of its own.
+for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ]; then
+        rm "$folder"
+        mkdir "$folder"
+    fi
+done
 # The end-to-end tests' prefix: this one with Wine's X11 driver (a second wineboot would cost
 # half a minute).
 wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
