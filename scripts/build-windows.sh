@@ -15,6 +15,10 @@ if [ -z "$qt" ]; then
     qt=$("$top/scripts/build-qt-windows.sh" | tail -n 1)
 fi
 
+# The layer check (tests/layout) reads the targets from CMake's file API, asked for before the
+# first configure.
+mkdir -p "$build/.cmake/api/v1/query"
+: >"$build/.cmake/api/v1/query/codemodel-v2"
 # Qt's toolchain file finds the Windows Qt and the host's moc, uic and rcc, then hands over to
 # ours for the compiler, the static runtime and Wine as the emulator. -O1: the build is what
 # takes time here, and nothing in the program is hot; the Qt and GoogleTest headers are parsed

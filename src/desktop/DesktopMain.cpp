@@ -1,4 +1,4 @@
-#include "desktop/DesktopMain.h"
+#include "start/DesktopEntry.h"
 
 #include "app/MurivoApp.h"
 

@@ -1,5 +1,5 @@
-#include "desktop/DesktopMain.h"
 #include "platform/PlatformSession.h"
+#include "start/DesktopEntry.h"
 #include "start/StartUp.h"
 
 #ifdef MURIVO_DESKTOP_MODULE
