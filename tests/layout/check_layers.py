@@ -150,10 +150,9 @@ def check_folders(folders):
     return problems
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    source_dir, build = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+def find_problems(source_dir, build):
+    """The includes against the links and the folders against one target each, as messages;
+    raises SystemExit when the build folder has no file API reply or no source of the project."""
     targets = load_targets(build)
     owners = owners_of_units(targets)
     folders = folder_owners(owners)
@@ -168,7 +167,14 @@ def main():
                 problems += check_unit(source_dir, source, name, allowed, owners, folders, cache)
     if units == 0:
         raise SystemExit("check_layers: the file API lists no source of this project")
-    for problem in sorted(set(problems)):
+    return sorted(set(problems)), units
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    problems, units = find_problems(Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve())
+    for problem in problems:
         print(problem)
     if problems:
         return 1
