@@ -69,6 +69,27 @@ class ShellScreen:
 
 @unittest.skipUnless(shutil.which("gnome-shell"), "gnome-shell is not installed")
 class GnomeShellWaylandTest(unittest.TestCase):
+    def start_shell(self, desk):
+        """The shell, once it says it has started. Now and then (1 start in 3 with three shells
+        on two cores, never in 30 starts of the shell alone) it stops for good at start-up,
+        after its PolKit message and before it loads the background, long before any client
+        connects: then that shell is ended and one more is started."""
+        for attempt in (1, 2):
+            shell, log = harness.spawn_logged(
+                desk, ["gnome-shell", "--wayland", "--headless", "--virtual-monitor", "1280x800",
+                       "--no-x11", "--sm-disable"], "gnome-shell-%d.log" % attempt, GNOME)
+            try:
+                wait_for(lambda: "GNOME Shell started" in harness.read_text(log) or shell.poll() is not None,
+                         timeout=45, what="GNOME Shell")
+            except AssertionError:
+                if attempt == 2:
+                    self.fail("GNOME Shell did not start twice; its log ends: %s" % harness.read_text(log)[-2000:])
+                shell.kill()
+                shell.wait()
+                continue
+            self.assertIsNone(shell.poll(), harness.read_text(log)[-2000:])
+            return shell, log
+
     def test_background_follows_the_picture_and_the_notice_is_a_notification(self):
         desk = harness.Desktop()
         self.addCleanup(desk.close)
@@ -78,12 +99,7 @@ class GnomeShellWaylandTest(unittest.TestCase):
         address = harness.start_session_bus(desk)
         desk.env["GSETTINGS_BACKEND"] = "dconf"
         desk.env.pop("DISPLAY", None)
-        shell, shell_log = harness.spawn_logged(
-            desk, ["gnome-shell", "--wayland", "--headless", "--virtual-monitor", "1280x800", "--no-x11",
-                   "--sm-disable"], "gnome-shell.log", GNOME)
-        wait_for(lambda: "GNOME Shell started" in harness.read_text(shell_log) or shell.poll() is not None,
-                 timeout=90, what="GNOME Shell")
-        self.assertIsNone(shell.poll(), harness.read_text(shell_log)[-2000:])
+        shell, shell_log = self.start_shell(desk)
         desk.env.update({"WAYLAND_DISPLAY": "wayland-0", "QT_QPA_PLATFORM": "wayland"})
         screen = ShellScreen(address, desk.tmp)
         self.addCleanup(screen.close)
