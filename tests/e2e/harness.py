@@ -54,12 +54,17 @@ class Desktop:
             self.env.pop(var, None)
 
     def start_x(self):
+        return self.start_display_server(
+            ["Xvfb", "-screen", "0", "%dx%dx24" % (self.width, self.height), "-noreset", "-nolisten", "tcp"],
+            "Xvfb")
+
+    def start_display_server(self, args, name, **kw):
+        """Starts an X server (`args` without -displayfd) and takes its display as this desktop's."""
         # -displayfd lets the server pick a free display number itself, so tests running side by
         # side never race for one.
         read_fd, write_fd = os.pipe()
-        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                                 "%dx%dx24" % (self.width, self.height), "-noreset", "-nolisten", "tcp"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(args[:1] + ["-displayfd", str(write_fd)] + args[1:], pass_fds=(write_fd,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
         os.close(write_fd)
         number = b""
         with os.fdopen(read_fd, "rb") as pipe:
@@ -69,7 +74,7 @@ class Desktop:
                     break
                 number += chunk
         if proc.poll() is not None or not number.strip():
-            raise RuntimeError("Xvfb did not start")
+            raise RuntimeError("%s did not start" % name)
         self.procs.append(proc)
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display

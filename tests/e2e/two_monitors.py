@@ -5,7 +5,6 @@ driver (Xvfb's outputs cannot be added, and the desktops that draw per output ig
 
 import os
 import shutil
-import subprocess
 
 import harness
 import real_desktop
@@ -63,25 +62,9 @@ class TwoMonitorDesktop(harness.Desktop):
         conf = os.path.join(self.tmp, "xorg.conf")
         with open(conf, "w") as f:
             f.write(XORG_CONF)
-        read_fd, write_fd = os.pipe()
-        proc = subprocess.Popen(["Xorg", "-displayfd", str(write_fd), "-config", conf,
-                                 "-logfile", os.path.join(self.tmp, "xorg.log"), "-noreset",
-                                 "-nolisten", "tcp", "-novtswitch", "-sharevts"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, env=self.env)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if proc.poll() is not None or not number.strip():
-            raise RuntimeError("Xorg did not start")
-        self.procs.append(proc)
-        self.display = ":" + number.decode().strip()
-        self.env["DISPLAY"] = self.display
+        self.start_display_server(["Xorg", "-config", conf, "-logfile", os.path.join(self.tmp, "xorg.log"),
+                                   "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
+                                  "Xorg", env=self.env)
         for name, *_ in (PRIMARY, UPRIGHT):
             for mode in ("640x400", "400x640"):
                 self.run(["xrandr", "--addmode", name, mode])
