@@ -37,7 +37,8 @@ done
 dpkg-deb -f "$deb" Recommends | grep -qw fonts-nanum || fail "Recommends lacks fonts-nanum"
 
 # Debian's own checker: no error and no warning (its informational notes are printed).
-lintian --allow-root --info "$deb" >"$work/lintian.log" 2>&1 || true
+# lintian leaves a scratch file of its own in the temp folder: it gets the test's folder.
+TMPDIR="$work" lintian --allow-root --info "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -E '^[EW]: ' "$work/lintian.log"; then
     fail "lintian reports errors or warnings (above)"
