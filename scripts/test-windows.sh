@@ -21,6 +21,10 @@ export WINEPREFIX="$build/wineprefix"
 # a home of the build's own, so that no installer or program under test writes into the real one.
 export HOME="$build/wine-home"
 mkdir -p "$HOME"
+# Debian's wineserver keeps a folder of its own in the temp folder for every prefix, and leaves
+# it there: the temp folder is the build's too (the tests' scratch folders go there as well).
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 # Quiet debug channels; no debugger that would wait forever on a crashing test.
 export WINEDEBUG=-all
 # Nor may the menu builder turn the shortcuts an installer makes into entries and icons in the
