@@ -13,7 +13,7 @@
 
 using murivo::Bmp;
 using murivo::Bytes;
-using murivo::JpegSpec;
+using murivo::JpegRecipe;
 using murivo::Put32;
 
 namespace {
@@ -39,16 +39,16 @@ void Pattern(int x, int y, JSAMPLE* out, int channels) {
 
 Bytes Jpeg(J_COLOR_SPACE input, J_COLOR_SPACE stored, bool progressive, bool arithmetic,
            int width = 24, int height = 16) {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.input = input;
-    spec.stored = stored;
-    spec.progressive = progressive;
-    spec.arithmetic = arithmetic;
+    JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.input = input;
+    recipe.stored = stored;
+    recipe.progressive = progressive;
+    recipe.arithmetic = arithmetic;
     const int channels = input == JCS_GRAYSCALE ? 1 : input == JCS_CMYK ? 4 : 3;
-    spec.channels = [channels](int x, int y, JSAMPLE* out) { Pattern(x, y, out, channels); };
-    return murivo::EncodeJpeg(spec);
+    recipe.channels = [channels](int x, int y, JSAMPLE* out) { Pattern(x, y, out, channels); };
+    return murivo::EncodeJpeg(recipe);
 }
 
 void JpegSeeds() {
@@ -61,7 +61,7 @@ void JpegSeeds() {
     Seed("rgb-stored.jpg", Jpeg(JCS_RGB, JCS_RGB, false, false));
     Seed("cmyk-adobe.jpg", Jpeg(JCS_CMYK, JCS_CMYK, false, false));
     Seed("ycck.jpg", Jpeg(JCS_CMYK, JCS_YCCK, true, false));
-    JpegSpec plain;
+    JpegRecipe plain;
     plain.input = plain.stored = JCS_CMYK;
     plain.adobeMarker = false;
     plain.channels = [](int x, int y, JSAMPLE* out) { Pattern(x, y, out, 4); };

@@ -215,24 +215,24 @@ TEST(PictureRowReader, BrokenFilesFailWithAReason) {
     }
 }
 
-// A JPEG of one colour, written by libjpeg as `spec` says; `samples` are the input's channels.
-Bytes SolidJpeg(murivo::JpegSpec spec, std::vector<JSAMPLE> samples) {
-    spec.channels = [samples](int, int, JSAMPLE* out) {
+// A JPEG of one colour, written by libjpeg as `recipe` says; `samples` are the input's channels.
+Bytes SolidJpeg(murivo::JpegRecipe recipe, std::vector<JSAMPLE> samples) {
+    recipe.channels = [samples](int, int, JSAMPLE* out) {
         std::copy(samples.begin(), samples.end(), out);
     };
-    return murivo::EncodeJpeg(spec);
+    return murivo::EncodeJpeg(recipe);
 }
 
 Bytes ProgressiveJpeg(int side) {
-    murivo::JpegSpec spec;
-    spec.width = spec.height = side;
-    spec.progressive = true;
-    spec.channels = [](int x, int y, JSAMPLE* out) {
+    murivo::JpegRecipe recipe;
+    recipe.width = recipe.height = side;
+    recipe.progressive = true;
+    recipe.channels = [](int x, int y, JSAMPLE* out) {
         out[0] = JSAMPLE(x * 4);
         out[1] = JSAMPLE(y * 4);
         out[2] = 128;
     };
-    return murivo::EncodeJpeg(spec);
+    return murivo::EncodeJpeg(recipe);
 }
 
 // What Start made of a picture: its size, or {0, 0} and why not (also when it did not open).
@@ -249,8 +249,8 @@ Started(const Bytes& bytes, const murivo::DecodeLimits& limits = {}, double minS
 
 TEST(PictureRowReader, RefusesWhatAHeaderClaimsBeyondTheMemoryAndPixelsAllowed) {
     const Bytes progressive = ProgressiveJpeg(16);
-    murivo::JpegSpec baselineSpec;
-    const Bytes baseline = SolidJpeg(baselineSpec, {0, 0, 255});
+    murivo::JpegRecipe baselineRecipe;
+    const Bytes baseline = SolidJpeg(baselineRecipe, {0, 0, 255});
     const Bytes turned = murivo::WithOrientation(baseline, 6);
     const auto claiming = [](const Bytes& jpeg, int side) {
         return murivo::WithClaimedSize(jpeg, side, side);
@@ -359,12 +359,12 @@ bool NearOrange(const std::vector<std::vector<Rgb>>& rows) {
 }
 
 TEST(PictureRowReader, ShowsCmykAndYcckJpegsInTheirColours) {
-    murivo::JpegSpec cmyk;
+    murivo::JpegRecipe cmyk;
     cmyk.input = JCS_CMYK;
     cmyk.stored = JCS_CMYK;
-    murivo::JpegSpec plainCmyk = cmyk;
+    murivo::JpegRecipe plainCmyk = cmyk;
     plainCmyk.adobeMarker = false;
-    murivo::JpegSpec ycck = cmyk;
+    murivo::JpegRecipe ycck = cmyk;
     ycck.stored = JCS_YCCK;
     // ImageMagick writes its CMYK as Adobe's programs do.
     QTemporaryDir folder;
@@ -407,14 +407,14 @@ Bytes InFirstScan(const Bytes& jpeg) {
 
 TEST(PictureRowReader, AJpegCutShortDecodesAsFarAsItGoesAndSaysSo) {
     const Bytes whole = ProgressiveJpeg(64);
-    murivo::JpegSpec spec;
-    spec.width = spec.height = 64;
-    spec.channels = [](int x, int y, JSAMPLE* out) {
+    murivo::JpegRecipe recipe;
+    recipe.width = recipe.height = 64;
+    recipe.channels = [](int x, int y, JSAMPLE* out) {
         out[0] = JSAMPLE(x * 4);
         out[1] = JSAMPLE(y * 4);
         out[2] = JSAMPLE(x ^ y);
     };
-    const Bytes baseline = murivo::EncodeJpeg(spec);
+    const Bytes baseline = murivo::EncodeJpeg(recipe);
     for (const auto& [label, file, cut] :
          {std::tuple{"progressive", whole, false},
           std::tuple{"progressive, cut in its first scan", InFirstScan(whole), true},

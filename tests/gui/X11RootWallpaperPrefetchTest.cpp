@@ -208,10 +208,10 @@ TEST_F(X11RootWallpaperPrefetchTest, APictureThatCannotBeShownIsSkippedAtOnceUnt
     const auto shown = Published();
 
     // Its frame claims 40000x40000: far more memory than this screen may take.
-    murivo::JpegSpec spec;
-    spec.progressive = true;
-    spec.channels = [](int, int, JSAMPLE* rgb) { rgb[0] = rgb[1] = rgb[2] = 90; };
-    const murivo::Bytes huge = murivo::WithClaimedSize(murivo::EncodeJpeg(spec), 40000, 40000);
+    murivo::JpegRecipe recipe;
+    recipe.progressive = true;
+    recipe.channels = [](int, int, JSAMPLE* rgb) { rgb[0] = rgb[1] = rgb[2] = 90; };
+    const murivo::Bytes huge = murivo::WithClaimedSize(murivo::EncodeJpeg(recipe), 40000, 40000);
     const fs::path folder = m_folder.path().toStdString();
     const fs::path direct = folder / "huge.jpg";
     const fs::path ahead = folder / "huge ahead.jpg";

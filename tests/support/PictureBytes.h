@@ -67,7 +67,7 @@ inline Bytes Bmp(int width, int height, int bits, std::uint32_t compression, int
 }
 
 // What libjpeg is to write: `channels` gives each pixel's samples in `input`'s order.
-struct JpegSpec {
+struct JpegRecipe {
     int width = 16;
     int height = 16;
     J_COLOR_SPACE input = JCS_RGB;
@@ -78,7 +78,7 @@ struct JpegSpec {
     std::function<void(int x, int y, JSAMPLE* samples)> channels;
 };
 
-inline Bytes EncodeJpeg(const JpegSpec& spec) {
+inline Bytes EncodeJpeg(const JpegRecipe& recipe) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -86,23 +86,23 @@ inline Bytes EncodeJpeg(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(spec.width);
-    info.image_height = JDIMENSION(spec.height);
-    info.input_components = spec.input == JCS_GRAYSCALE ? 1 : spec.input == JCS_CMYK ? 4 : 3;
-    info.in_color_space = spec.input;
+    info.image_width = JDIMENSION(recipe.width);
+    info.image_height = JDIMENSION(recipe.height);
+    info.input_components = recipe.input == JCS_GRAYSCALE ? 1 : recipe.input == JCS_CMYK ? 4 : 3;
+    info.in_color_space = recipe.input;
     jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, spec.stored);
+    jpeg_set_colorspace(&info, recipe.stored);
     jpeg_set_quality(&info, 95, TRUE);
-    info.write_Adobe_marker = spec.adobeMarker && info.write_Adobe_marker;
-    info.arith_code = spec.arithmetic;
-    if (spec.progressive) {
+    info.write_Adobe_marker = recipe.adobeMarker && info.write_Adobe_marker;
+    info.arith_code = recipe.arithmetic;
+    if (recipe.progressive) {
         jpeg_simple_progression(&info);
     }
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(spec.width) * std::size_t(info.input_components));
+    std::vector<JSAMPLE> row(std::size_t(recipe.width) * std::size_t(info.input_components));
     while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < spec.width; ++x) {
-            spec.channels(x, int(info.next_scanline), row.data() + x * info.input_components);
+        for (int x = 0; x < recipe.width; ++x) {
+            recipe.channels(x, int(info.next_scanline), row.data() + x * info.input_components);
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
