@@ -53,26 +53,13 @@ QString KdeWallpaper::JsStringLiteral(const QString& text) {
 }
 
 QString KdeWallpaper::ScriptFor(const QString& imageUrl) {
-    // Plain ES5: Plasma 5's scripting engine knows nothing newer. Writing the value a desktop
-    // already has changes nothing on screen; new contents under the same name come with another
-    // spelling of the path (PictureReloadName), never by clearing the value first.
-    return QStringLiteral("var image = %1;\n"
-                          "var changed = 0;\n"
-                          "var all = desktops();\n"
-                          "for (var i = 0; i < all.length; ++i) {\n"
-                          "    var d = all[i];\n"
-                          "    if (d.wallpaperPlugin !== \"org.kde.image\")\n"
-                          "        continue;\n"
-                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
-                          "\"General\"];\n"
-                          "    d.writeConfig(\"Image\", image);\n"
-                          "    ++changed;\n"
-                          "}\n"
-                          "if (changed === 0)\n"
-                          "    throw new Error(\"no desktop uses the image wallpaper plugin\");\n")
-        .arg(JsStringLiteral(imageUrl));
+    // One picture is the table of one: a desktop on no listed screen takes the first entry.
+    return ScriptForEach({PlacedImage{0, 0, imageUrl}});
 }
 
+// Plain ES5: Plasma 5's scripting engine knows nothing newer. Writing the value a desktop
+// already has changes nothing on screen; new contents under the same name come with another
+// spelling of the path (PictureReloadName), never by clearing the value first.
 QString KdeWallpaper::ScriptForEach(const std::vector<PlacedImage>& images) {
     QString table;
     for (const PlacedImage& image : images)
